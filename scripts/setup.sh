@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what Findlark needs to build, test and run on Debian 12. Idempotent; quiet when
+# everything is already there.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
+  libicu-dev libsecret-1-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
+  xvfb xauth fonts-dejavu-core fonts-liberation
+  dbus dbus-x11 gnome-keyring libsecret-tools
+  python3 nginx-light tinyproxy curl
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  # Packaged services must not keep running on their own; the tests start their own.
+  for svc in nginx tinyproxy; do
+    $SUDO service "$svc" stop >/dev/null 2>&1 || true
+  done
+fi

@@ -1,0 +1,22 @@
+#pragma once
+// The subcommands of findlark-cli. Each gets the arguments after its name and returns the
+// process's exit status.
+#include <string>
+#include <vector>
+
+namespace findlark::cli {
+
+using Args = std::vector<std::string>;
+
+inline constexpr int kExitUsage = 2;
+
+int RunEngines(const Args& args);
+
+// "--data-dir DIR" (also "--data-dir=DIR") read from args; DIR defaults to the current
+// directory. Returns the data directory with its trailing separator, or nothing after a
+// usage message on stderr.
+bool TakeDataDir(Args& args, std::string& dataDir);
+
+void PrintUsage();
+
+}  // namespace findlark::cli

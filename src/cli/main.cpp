@@ -1,0 +1,34 @@
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+
+#include "cli/commands.h"
+
+namespace findlark::cli {
+
+void PrintUsage() {
+    std::fputs(
+        "usage: findlark-cli engines [--data-dir DIR]\n",
+        stderr);
+}
+
+}  // namespace findlark::cli
+
+int main(int argc, char** argv) {
+    using namespace findlark::cli;
+    std::setlocale(LC_ALL, "");
+    if (argc < 2) {
+        PrintUsage();
+        return kExitUsage;
+    }
+    const std::string command = argv[1];
+    const Args args(argv + 2, argv + argc);
+    if (command == "engines") return RunEngines(args);
+    if (command == "--help" || command == "-h" || command == "help") {
+        PrintUsage();
+        return 0;
+    }
+    std::fprintf(stderr, "findlark-cli: unknown command '%s'\n", command.c_str());
+    PrintUsage();
+    return kExitUsage;
+}

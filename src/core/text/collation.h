@@ -1,0 +1,64 @@
+#pragma once
+// Case-insensitive comparison under the user's locale, and the sorted string list built on it.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/text/lines.h"
+
+#include <unicode/uversion.h>
+
+U_NAMESPACE_BEGIN
+class Collator;
+U_NAMESPACE_END
+
+namespace findlark {
+
+class Collator {
+public:
+    // A collator for a locale name as the environment writes it ("de_DE.UTF-8@euro");
+    // empty, "C" and "POSIX" give the root collation. Strength secondary: case is ignored,
+    // accents are not.
+    explicit Collator(std::string_view localeName);
+    ~Collator();
+    Collator(const Collator&) = delete;
+    Collator& operator=(const Collator&) = delete;
+
+    // Negative, zero or positive; both texts are Windows-1252.
+    int Compare(std::string_view a, std::string_view b) const;
+    // Byte strings whose plain comparison orders as Compare does; equal keys mean equal texts.
+    std::string SortKey(std::string_view text) const;
+
+private:
+    std::unique_ptr<icu::Collator> impl_;
+};
+
+// The locale named by LC_ALL, LC_COLLATE or LANG (the first one set), read once.
+const Collator& UserCollator();
+
+// Lines in ascending collator order, each line at most once: adding a line that compares
+// equal to one held does nothing.
+class SortedStringList {
+public:
+    explicit SortedStringList(const Collator& collator = UserCollator()) : collator_(&collator) {}
+    // Builds the list in O(n log n); of lines that compare equal the first one stays.
+    static SortedStringList FromLines(const StringList& lines, const Collator& collator = UserCollator());
+
+    // Returns false when an equal line is already held.
+    bool Add(std::string line);
+    // The index of the line equal to `line`, or -1.
+    long IndexOf(std::string_view line) const;
+    void Delete(size_t index);
+
+    const StringList& Lines() const { return lines_; }
+    StringList TakeLines() { keys_.clear(); return std::move(lines_); }
+    size_t Count() const { return lines_.size(); }
+    const std::string& operator[](size_t i) const { return lines_[i]; }
+
+private:
+    const Collator* collator_;
+    StringList lines_;
+    std::vector<std::string> keys_;
+};
+
+}  // namespace findlark

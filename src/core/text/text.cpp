@@ -1,0 +1,37 @@
+#include "core/text/text.h"
+
+namespace findlark {
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+std::string UpperAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = UpperAscii(c);
+    return out;
+}
+
+std::string TrimLeft(std::string_view text) {
+    size_t b = 0;
+    while (b < text.size() && IsTrimmable(text[b])) ++b;
+    return std::string(text.substr(b));
+}
+
+std::string TrimRight(std::string_view text) {
+    size_t e = text.size();
+    while (e > 0 && IsTrimmable(text[e - 1])) --e;
+    return std::string(text.substr(0, e));
+}
+
+std::string Trim(std::string_view text) {
+    size_t b = 0, e = text.size();
+    while (b < e && IsTrimmable(text[b])) ++b;
+    while (e > b && IsTrimmable(text[e - 1])) --e;
+    return std::string(text.substr(b, e - b));
+}
+
+std::string BareFileName(std::string_view path) {
+    const size_t p = path.find_last_of("/\\");
+    return std::string(p == std::string_view::npos ? path : path.substr(p + 1));
+}
+
+}  // namespace findlark

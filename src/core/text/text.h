@@ -1,0 +1,40 @@
+#pragma once
+// Small text rules shared by every unit: texts are Windows-1252 bytes, upper-casing touches
+// only a to z, trimming removes characters of code 32 or lower.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace findlark {
+
+std::string UpperAscii(std::string_view text);
+char UpperAscii(char c);
+
+inline bool IsTrimmable(char c) { return static_cast<unsigned char>(c) <= 32; }
+std::string TrimLeft(std::string_view text);
+std::string TrimRight(std::string_view text);
+std::string Trim(std::string_view text);
+
+// A short string of capacity n: longer values are cut without notice.
+inline std::string CutTo(std::string_view text, size_t n) {
+    return std::string(text.substr(0, n));
+}
+
+inline bool Contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+inline bool BeginsWith(std::string_view text, std::string_view part) {
+    return text.substr(0, part.size()) == part;
+}
+
+// The platform's path separator; the data directory always ends with it.
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
+
+// The bare file name of a path (the text after its last separator).
+std::string BareFileName(std::string_view path);
+
+}  // namespace findlark

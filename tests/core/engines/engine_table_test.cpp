@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/engines/engine_table.h"
+#include "core/text/lines.h"
+
+namespace findlark {
+namespace {
+
+// One well-formed block of 13 lines, each ended by CR LF.
+std::string Block(const std::string& name, const std::string& top = "3", const std::string& bottom = "2",
+                  const std::string& post = "FALSE") {
+    return name + "\r\n" + post + "\r\nTRUE\r\nhttp://example.test/find?q=\r\n&lang=de\r\n<!-- start -->\r\n"
+                  "<!-- end -->\r\n" + top + "\r\n" + bottom + "\r\nhttp://example.test/\r\npre=\r\nspare\r\n-----\r\n";
+}
+
+class EngineFile : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("findlark_engines_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    EngineLoadResult Load(const std::string& bytes) {
+        const std::string path = (dir_ / "ENGINES.CFG").string();
+        EXPECT_TRUE(WriteFile(path, bytes));
+        table_[5].Name = "stale";  // every load starts from a cleared table
+        return LoadEngineDefinitions(table_, path);
+    }
+    int NamedSlots() const {
+        int n = 0;
+        for (int k = 1; k <= kEngineSlots; ++k) n += !table_[k].Name.empty();
+        return n;
+    }
+
+    std::filesystem::path dir_;
+    EngineTable table_;
+};
+
+std::string Faulty(int k) {
+    return "Die Datei ENGINES.CFG ist ab Definition " + std::to_string(k) +
+           " nicht korrekt!\nDie restlichen Definitionen werden ignoriert!";
+}
+
+TEST_F(EngineFile, ReadsEveryFieldOfABlock) {
+    const auto r = Load(Block("Alpha", "3", "2", "TRUE") + Block("Beta"));
+    EXPECT_EQ(r.message, "");
+    const EngineDefinition& e = table_[1];
+    EXPECT_EQ(e.Name, "Alpha");
+    EXPECT_TRUE(e.UsePost);
+    EXPECT_TRUE(e.AppendQuery);
+    EXPECT_FALSE(e.Selected);
+    EXPECT_EQ(e.RequestUrl, "http://example.test/find?q=");
+    EXPECT_EQ(e.UrlSuffix, "&lang=de");
+    EXPECT_EQ(e.StartMarker, "<!-- start -->");
+    EXPECT_EQ(e.EndMarker, "<!-- end -->");
+    EXPECT_EQ(e.TopCut, 3);
+    EXPECT_EQ(e.BottomCut, 2);
+    EXPECT_EQ(e.BaseHref, "http://example.test/");
+    EXPECT_EQ(e.PostPrefix, "pre=");
+    EXPECT_EQ(e.Reserved, "spare");
+    EXPECT_FALSE(table_[2].UsePost);
+    EXPECT_EQ(NamedSlots(), 2);
+    EXPECT_TRUE(table_[0].Name.empty());
+}
+
+TEST_F(EngineFile, EmptyFileAndExactEndGiveNoMessage) {
+    EXPECT_EQ(Load("").message, "");
+    EXPECT_EQ(NamedSlots(), 0);
+    EXPECT_EQ(Load(Block("A") + Block("B") + Block("C")).message, "");
+    EXPECT_EQ(NamedSlots(), 3);
+}
+
+TEST_F(EngineFile, MissingFileSaysSoWordForWord) {
+    const auto r = LoadEngineDefinitions(table_, (dir_ / "ENGINES.CFG").string());
+    EXPECT_TRUE(r.missing);
+    EXPECT_EQ(r.message,
+              "Die Konfigurationsdatei ENGINES.CFG nicht gefunden!\n"
+              "Bitte installieren Sie diese Datei und starten Sie das Programm erneut");
+}
+
+TEST_F(EngineFile, ReadsAtMost72Blocks) {
+    std::string bytes;
+    for (int k = 1; k <= 80; ++k) bytes += Block("E" + std::to_string(k));
+    EXPECT_EQ(Load(bytes).message, "");
+    EXPECT_EQ(NamedSlots(), 72);
+    EXPECT_EQ(table_[72].Name, "E72");
+}
+
+TEST_F(EngineFile, BlankLineAfterTheLastBlockIsAFaultyNextBlock) {
+    const auto r = Load(Block("A") + Block("B") + "\r\n");
+    EXPECT_EQ(r.faultyBlock, 3);
+    EXPECT_EQ(r.message, Faulty(3));
+    EXPECT_EQ(NamedSlots(), 2);
+}
+
+TEST_F(EngineFile, FaultyBlockKeepsTheEnginesBeforeIt) {
+    const auto r = Load(Block("A") + Block("B", "3 ") + Block("C"));
+    EXPECT_EQ(r.message, Faulty(2));
+    EXPECT_FALSE(r.missing);
+    EXPECT_EQ(table_[1].Name, "A");
+    EXPECT_EQ(table_[2].Name, "");
+    EXPECT_EQ(table_[3].Name, "");
+}
+
+TEST_F(EngineFile, BlockCutShortByTheEnd) {
+    // Ending after line 9 is accepted, with empty values after it.
+    EXPECT_EQ(Load(Block("A") + "B\r\nFALSE\r\nFALSE\r\nu\r\ns\r\nm\r\ne\r\n1\r\n2").message, "");
+    EXPECT_EQ(table_[2].Name, "B");
+    EXPECT_EQ(table_[2].BottomCut, 2);
+    EXPECT_EQ(table_[2].BaseHref, "");
+    // Ending before line 8 is not.
+    EXPECT_EQ(Load(Block("A") + "B\r\nFALSE\r\nFALSE\r\nu\r\n").message, Faulty(2));
+}
+
+TEST_F(EngineFile, CountLinesKeepTheLow16Bits) {
+    const std::pair<const char*, int32_t> ok[] = {{"3", 3}, {"  3", 3}, {"-1", 65535}, {"$10", 16},
+                                                  {"70000", 4464}, {"+0", 0}};
+    for (const auto& [text, value] : ok) {
+        ASSERT_EQ(Load(Block("A", text, text)).message, "") << text;
+        EXPECT_EQ(table_[1].TopCut, value) << text;
+        EXPECT_EQ(table_[1].BottomCut, value) << text;
+    }
+    for (const char* bad : {"3 ", "", "x", "$"}) {
+        EXPECT_EQ(Load(Block("A", "1", bad)).message, Faulty(1)) << bad;
+    }
+}
+
+TEST_F(EngineFile, FlagsAreExactlyTrue) {
+    for (const char* text : {"true", "TRUE ", " TRUE", "", "True"}) {
+        Load(Block("A", "0", "0", text));
+        EXPECT_FALSE(table_[1].UsePost) << text;
+    }
+}
+
+TEST_F(EngineFile, NameIsCutToTwentyThenTrimmed) {
+    Load(Block("   ABCDEFGHIJKLMNOPQRSTUVWXYZab"));
+    EXPECT_EQ(table_[1].Name, "ABCDEFGHIJKLMNOPQ");
+    Load(Block("\t Name \x01"));
+    EXPECT_EQ(table_[1].Name, "Name");
+}
+
+TEST_F(EngineFile, LongFieldsAreCutAndOtherFieldsKeepTheirSpaces) {
+    std::string bytes = Block("A");
+    const std::string longUrl(300, 'u');
+    bytes.replace(bytes.find("http://example.test/find?q="), 27, longUrl);
+    bytes.replace(bytes.find("&lang=de"), 8, "  spaced  ");
+    EXPECT_EQ(Load(bytes).message, "");
+    EXPECT_EQ(table_[1].RequestUrl, std::string(255, 'u'));
+    EXPECT_EQ(table_[1].UrlSuffix, "  spaced  ");
+}
+
+TEST_F(EngineFile, LineBreaksAndCtrlZ) {
+    // LF alone ends no line: the whole file is one name line, lines 8 and 9 are empty.
+    std::string lf = Block("A");
+    for (size_t p; (p = lf.find("\r\n")) != std::string::npos;) lf.replace(p, 2, "\n");
+    EXPECT_EQ(Load(lf).message, Faulty(1));
+    // CR alone ends a line like CR LF does.
+    std::string cr = Block("A");
+    for (size_t p; (p = cr.find("\r\n")) != std::string::npos;) cr.replace(p, 2, "\r");
+    EXPECT_EQ(Load(cr + Block("B")).message, "");
+    EXPECT_EQ(NamedSlots(), 2);
+    // Ctrl-Z ends the file wherever it stands.
+    EXPECT_EQ(Load(Block("A") + "\x1A" + "garbage").message, "");
+    EXPECT_EQ(NamedSlots(), 1);
+}
+
+TEST_F(EngineFile, EmptyNameWithValidNumbersIsAnEmptySlot) {
+    EXPECT_EQ(Load(Block("A") + Block("  ") + Block("C")).message, "");
+    EXPECT_EQ(table_[2].Name, "");
+    EXPECT_EQ(table_[3].Name, "C");
+}
+
+TEST(EngineTabs, CaptionsBySlot) {
+    EXPECT_STREQ(EngineTabCaption(1), "Deutschsprachig");
+    EXPECT_STREQ(EngineTabCaption(18), "Deutschsprachig");
+    EXPECT_STREQ(EngineTabCaption(19), "International");
+    EXPECT_STREQ(EngineTabCaption(37), "News/FTP/Gopher");
+    EXPECT_STREQ(EngineTabCaption(72), "Spezial");
+}
+
+}  // namespace
+}  // namespace findlark
