@@ -1,0 +1,32 @@
+#include "core/run/run_texts.h"
+
+namespace findlark {
+
+std::string EncodeQuery(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (char c : text) {
+        if (c == ' ') out += '+';
+        else if (c == '"') out += "%22";
+        else out += c;
+    }
+    return out;
+}
+
+std::string MessageFor(int code) {
+    switch (code) {
+        case 1: return "Kann keine Verbindung herstellen";
+        case 2: return "Socket-Fehler";
+        case 3: return "Protokoll-Fehler";
+        case 5: return "TimeOut-Fehler";
+        default: return "";
+    }
+}
+
+std::string ElapsedTimeText(int32_t seconds) {
+    return std::to_string(seconds / 60) + " Min " + std::to_string(seconds % 60) + " Sek";
+}
+
+std::string ErrorPageLine(int code) { return "<P><H2>" + MessageFor(code) + "</H2>"; }
+
+}  // namespace findlark

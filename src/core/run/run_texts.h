@@ -1,0 +1,22 @@
+#pragma once
+// Texts and small transformations of a search run.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace findlark {
+
+// Blanks become "+", double quotes "%22"; every other byte is sent as it stands.
+std::string EncodeQuery(std::string_view text);
+
+// The error text of a transfer error code (1, 2, 3 or 5).
+std::string MessageFor(int code);
+
+// "1 Min 25 Sek" for 85 seconds.
+std::string ElapsedTimeText(int32_t seconds);
+
+// The two lines of the page of an engine whose failed transfer was skipped.
+inline constexpr const char* kErrorPageHeading = "<P><H2>Fehler bei Daten\xFC" "betragung:</H2>";
+std::string ErrorPageLine(int code);
+
+}  // namespace findlark

@@ -1,0 +1,24 @@
+#include "core/run/watchdog.h"
+
+#include "core/text/number.h"
+
+namespace findlark {
+
+void Watchdog::tick() {
+    const uint16_t idle = static_cast<uint16_t>(IdleSeconds.load() + 1);
+    IdleSeconds = idle;
+    ElapsedSeconds.fetch_add(1);
+    const bool timedOut = ActiveTimeout.load() < idle;
+    TimedOut = timedOut;
+    abort_ = timedOut;
+}
+
+void Watchdog::trace(std::string_view count) {
+    // One-byte receives are header lines and big chunks are left out of the count; every
+    // receive proves the engine is alive.
+    const int32_t n = ParseWholeNumber(count).value_or(0);
+    if (n > 1 && n < 20000) BytesReceived.fetch_add(n);
+    IdleSeconds = 0;
+}
+
+}  // namespace findlark
