@@ -1,0 +1,36 @@
+#pragma once
+// The locale's short date ("%x") and long time ("%X") of a stored day number. The locale is a
+// private one, made from the environment, so it works the same whether or not the front end
+// has called setlocale, and never changes the process's locale.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/archive/search_record.h"
+
+namespace findlark {
+
+class DateTimeFormat {
+public:
+    // A locale name as the environment writes it ("de_DE.UTF-8", "C"); an unknown name gives
+    // the C locale.
+    explicit DateTimeFormat(std::string_view localeName);
+    ~DateTimeFormat();
+    DateTimeFormat(const DateTimeFormat&) = delete;
+    DateTimeFormat& operator=(const DateTimeFormat&) = delete;
+
+    // Windows-1252 texts; empty for a value that is no date (see DecodeDateTime).
+    std::string ShortDate(double dateTime) const;
+    std::string LongTime(double dateTime) const;
+
+private:
+    std::string Format(const char* format, double dateTime) const;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The LC_TIME locale of the environment (LC_ALL, LC_TIME or LANG, the first one set), made
+// once on first use.
+const DateTimeFormat& UserDateTimeFormat();
+
+}  // namespace findlark

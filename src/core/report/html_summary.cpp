@@ -1,0 +1,208 @@
+#include "core/report/html_summary.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "core/archive/result_archive.h"
+#include "core/engines/engine_table.h"
+#include "core/publisher.h"
+#include "core/text/lines.h"
+
+namespace findlark {
+
+namespace {
+
+constexpr char kBreak[] = "\r\n";
+constexpr size_t kSearchLineBuffer = 255;
+constexpr char kFontLine[] = "<FONT FACE=arial,helvetica SIZE=-1>";
+
+// Appends to an existing file only; the page's head creates it.
+bool AppendToFile(const std::string& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = true;
+    while (ok && !bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            ok = errno == EINTR;
+            continue;
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return (::close(fd) == 0) && ok;
+}
+
+}  // namespace
+
+void SummaryWriter::WriteSummaryHead(std::string_view appTitle) {
+    const std::string title(appTitle);
+    const std::string pieces[] = {
+        "<HTML>",
+        "<BODY TEXT=\"#000000\" BGCOLOR=\"#E6ECEC\" LINK=\"#330033\" VLINK=\"#000000\" ALINK=\"#FF0000\">",
+        "<TABLE BORDER=1 CELLSPACING=0 CELLPADDING=3 WIDTH=\"100%\" BGCOLOR=\"#CCCCCC\" >",
+        "<TR>",
+        "<TD ALIGN=center BGCOLOR=\"#CCFFFF\">",
+        kFontLine,
+        "<BR>",
+        "<H4>",
+        title + "<BR>",
+        "</H4><CENTER>",
+        "</FONT>",
+        "</TD>",
+        "</TR>",
+        "</TABLE><BR>",
+        "<FONT FACE=\"Arial, Helvetica\" SIZE=-1>",
+        "<TABLE BORDER=1 CELLPADDING=3 CELLSPACING=0 WIDTH=100%>",
+        "<TR>",
+        "<TD ALIGN=center BGCOLOR=\"#66FFFF\">",
+        kFontLine,
+        "<H3>",
+        "Ergebnisse der " + title,
+        std::string("</H3><A HREF=\"") + PublisherHomePage + "\">" + PublisherNotice +
+            "</A><BR><BR><CENTER>",
+        "<P>",
+        "</FONT>",
+        "</TD>",
+        "</TR>",
+        "</TABLE>",
+        "<P>",
+        "<BR><BR>",
+    };
+    for (const auto& piece : pieces) {
+        Page += piece;
+        Page += kBreak;
+    }
+}
+
+void SummaryWriter::WriteSearchLine(const SearchRecord& record) {
+    Page += kFontLine;
+    Page += kBreak;
+    // The label part is built in a buffer of 255 characters; long search words push the
+    // date label out of it, the date itself always follows.
+    std::string line = "<BR><BR><B>Suchw\xF6rter:</B> ";
+    line += record.QueryText;
+    line += "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;<B>Datum:</B> ";
+    if (line.size() > kSearchLineBuffer) line.resize(kSearchLineBuffer);
+    Page += line;
+    Page += format_->ShortDate(record.StartedAt);
+    Page += " / ";
+    Page += format_->LongTime(record.StartedAt);
+    Page += kBreak;
+    Page += "</FONT>";
+    Page += kBreak;
+}
+
+void SummaryWriter::BeginSingleTable() {
+    Page += kFontLine;
+    Page += kBreak;
+    Page += "<P>Einzelergebnisse:</B>";
+    Page += kBreak;
+    Page += "<TABLE BORDER CELLSPACING=0 CELLPADDING=0 COLS=5 WIDTH=\"97%\" BGCOLOR=\"#CCCCCC\" >";
+    Page += kBreak;
+    Page += "<TR>";
+    Page += kBreak;
+}
+
+void SummaryWriter::WriteSingleCell(std::string_view name, std::string_view id) {
+    if (SummaryCellCount % 5 == 0) Page += "</TR><TR>";
+    Page += "<TD><FONT FACE=\"Arial,Helvetica\" FONT SIZE=-1>";
+    Page += "<A HREF=\"";
+    Page += id;
+    Page += ".html\">";
+    Page += kBreak;
+    Page += name;
+    Page += kBreak;
+    Page += "</A>";
+    Page += kBreak;
+    Page += "</FONT></TD>";
+    ++SummaryCellCount;
+}
+
+void SummaryWriter::EndSingleTable() {
+    while (SummaryCellCount % 5 != 0) {
+        Page += "<TD>&nbsp;&nbsp;&nbsp;</TD>";
+        ++SummaryCellCount;
+    }
+    Page += "</TABLE>";
+}
+
+void SummaryWriter::WriteMetaBox(std::string_view name, std::string_view id, size_t count) {
+    Page += kFontLine;
+    Page += kBreak;
+    Page += "<P><BR>Meta-Ergebnis:";
+    Page += kBreak;
+    Page += "<TABLE BORDER CELLSPACING=0 CELLPADDING=0 COLS=1 WIDTH=\"30%\" BGCOLOR=\"#CCCCCC\">";
+    Page += "<TR><TD><FONT FACE=\"Arial,Helvetica\" FONT SIZE=-1>";
+    Page += "<A HREF=\"";
+    Page += id;
+    Page += ".html\">";
+    Page += kBreak;
+    Page += "<B>";
+    Page += name;
+    Page += " (";
+    Page += std::to_string(count);
+    Page += ")</B>";
+    Page += kBreak;
+    Page += "</A>";
+    Page += kBreak;
+    Page += "</FONT></TD>";
+    Page += "</TABLE>";
+    Page += "<BR><HR>";
+}
+
+void SummaryWriter::WriteSummaryEnd() {
+    Page += "</CENTER></FONT></HTML>";
+    Page += kBreak;
+}
+
+void SummaryWriter::WriteSearch(const SearchRecord& record, bool singleResults) {
+    WriteSearchLine(record);
+    bool tableOpen = false;
+    for (int k = singleResults ? 1 : kMetaEngineSlots + 1; k <= kEngineSlots; ++k) {
+        if (record.EntryNames[k].empty()) continue;
+        if (!tableOpen) {
+            BeginSingleTable();
+            tableOpen = true;
+        }
+        WriteSingleCell(record.EntryNames[k], record.EntryPageIds[k]);
+    }
+    if (tableOpen) EndSingleTable();
+    if (!record.EntryPageIds[kMetaEntry].empty())
+        WriteMetaBox(record.EntryNames[kMetaEntry], record.EntryPageIds[kMetaEntry], record.MetaHitCount);
+}
+
+HTMLSummary::HTMLSummary(std::string dataDirectory, std::string appTitle, const DateTimeFormat& format)
+    : dataDirectory_(std::move(dataDirectory)), appTitle_(std::move(appTitle)), format_(&format) {}
+
+bool HTMLSummary::WriteSummaryHead() {
+    SummaryWriter w(*format_);
+    w.WriteSummaryHead(appTitle_);
+    return WriteFile(Path(), w.Page);
+}
+
+bool HTMLSummary::RebuildSummary(bool singleResults) {
+    // One open per chunk instead of one per element; the bytes are the same.
+    constexpr size_t kFlushSize = 1 << 20;
+    const std::string path = Path();
+    SummaryWriter w(*format_);
+    w.SummaryCellCount = 0;
+    w.Page.reserve(kFlushSize + 64 * 1024);
+    bool ok = true;
+    ArchiveReader archive(ResultFilePath(dataDirectory_));
+    SearchRecord record;
+    while (archive.Next(record)) {
+        w.WriteSearch(record, singleResults);
+        if (w.Page.size() >= kFlushSize) {
+            ok = AppendToFile(path, w.Page) && ok;
+            w.Page.clear();
+        }
+    }
+    w.WriteSummaryEnd();
+    ok = AppendToFile(path, w.Page) && ok;
+    cellCount_ = w.SummaryCellCount;
+    return ok;
+}
+
+}  // namespace findlark
