@@ -14,9 +14,10 @@ namespace {
 using namespace findlark;
 
 class ArchiveDir {
-public:
+  public:
     explicit ArchiveDir(int records) {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "findlark_bench_XXXXXX").string();
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "findlark_bench_XXXXXX").string();
         if (!::mkdtemp(tmpl.data())) std::abort();
         dir_ = tmpl;
         data_ = tmpl + "/";
@@ -42,7 +43,7 @@ public:
     ~ArchiveDir() { std::filesystem::remove_all(dir_); }
     const std::string& Data() const { return data_; }
 
-private:
+  private:
     std::filesystem::path dir_;
     std::string data_;
 };
@@ -59,7 +60,11 @@ void BM_RebuildSummary(benchmark::State& state) {
     state.counters["page_MB"] =
         static_cast<double>(std::filesystem::file_size(dir.Data() + kSummaryFileName)) / 1e6;
 }
-BENCHMARK(BM_RebuildSummary)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_RebuildSummary)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace
 

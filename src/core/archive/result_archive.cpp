@@ -114,8 +114,8 @@ bool ArchiveReader::Next(SearchRecord& record) {
         if (!file_) return false;
         // Keep the unread rest, fill up behind it.
         const size_t rest = end_ - pos_;
-        std::copy(buffer_.begin() + static_cast<long>(pos_), buffer_.begin() + static_cast<long>(end_),
-                  buffer_.begin());
+        std::copy(buffer_.begin() + static_cast<long>(pos_),
+                  buffer_.begin() + static_cast<long>(end_), buffer_.begin());
         pos_ = 0;
         end_ = rest;
         while (end_ < buffer_.size()) {
@@ -150,11 +150,13 @@ bool ArchiveSearch(const std::string& dataDirectory, const SearchRecord& record,
     // The old archive's pages go only once the fresh archive is in place, so a failed write
     // loses nothing; a page the new record names is never deleted.
     const std::vector<SearchRecord> old = ReadArchive(path);
-    if (!WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
+    if (!WriteFileAtomic(
+            path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
         return false;
     std::set<std::string> keep;
     for (int k = 1; k <= kSearchEntries; ++k) {
-        if (!record.EntryNames[k].empty()) keep.insert(CutTo(record.EntryPageIds[k], kEntryPageIdCapacity));
+        if (!record.EntryNames[k].empty())
+            keep.insert(CutTo(record.EntryPageIds[k], kEntryPageIdCapacity));
     }
     DeletePages(dataDirectory, old, keep);
     return true;

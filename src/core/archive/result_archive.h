@@ -26,7 +26,7 @@ std::string PageFilePath(const std::string& dataDirectory, std::string_view id);
 // Reads the whole records of an archive in file order. A trailing partial record (a torn
 // append) is skipped; a missing or unreadable file has no records.
 class ArchiveReader {
-public:
+  public:
     explicit ArchiveReader(const std::string& path);
     ~ArchiveReader();
     ArchiveReader(const ArchiveReader&) = delete;
@@ -34,7 +34,7 @@ public:
 
     bool Next(SearchRecord& record);
 
-private:
+  private:
     std::FILE* file_ = nullptr;
     std::vector<unsigned char> buffer_;
     size_t pos_ = 0;

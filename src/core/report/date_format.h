@@ -11,7 +11,7 @@
 namespace findlark {
 
 class DateTimeFormat {
-public:
+  public:
     // A locale name as the environment writes it ("de_DE.UTF-8", "C"); an unknown name gives
     // the C locale.
     explicit DateTimeFormat(std::string_view localeName);
@@ -23,7 +23,7 @@ public:
     std::string ShortDate(double dateTime) const;
     std::string LongTime(double dateTime) const;
 
-private:
+  private:
     std::string Format(const char* format, double dateTime) const;
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -40,7 +40,8 @@ void SummaryWriter::WriteSummaryHead(std::string_view appTitle) {
     const std::string title(appTitle);
     const std::string pieces[] = {
         "<HTML>",
-        "<BODY TEXT=\"#000000\" BGCOLOR=\"#E6ECEC\" LINK=\"#330033\" VLINK=\"#000000\" ALINK=\"#FF0000\">",
+        "<BODY TEXT=\"#000000\" BGCOLOR=\"#E6ECEC\" LINK=\"#330033\" VLINK=\"#000000\" "
+        "ALINK=\"#FF0000\">",
         "<TABLE BORDER=1 CELLSPACING=0 CELLPADDING=3 WIDTH=\"100%\" BGCOLOR=\"#CCCCCC\" >",
         "<TR>",
         "<TD ALIGN=center BGCOLOR=\"#CCFFFF\">",
@@ -170,10 +171,12 @@ void SummaryWriter::WriteSearch(const SearchRecord& record, bool singleResults) 
     }
     if (tableOpen) EndSingleTable();
     if (!record.EntryPageIds[kMetaEntry].empty())
-        WriteMetaBox(record.EntryNames[kMetaEntry], record.EntryPageIds[kMetaEntry], record.MetaHitCount);
+        WriteMetaBox(record.EntryNames[kMetaEntry], record.EntryPageIds[kMetaEntry],
+                     record.MetaHitCount);
 }
 
-HTMLSummary::HTMLSummary(std::string dataDirectory, std::string appTitle, const DateTimeFormat& format)
+HTMLSummary::HTMLSummary(std::string dataDirectory, std::string appTitle,
+                         const DateTimeFormat& format)
     : dataDirectory_(std::move(dataDirectory)), appTitle_(std::move(appTitle)), format_(&format) {}
 
 bool HTMLSummary::WriteSummaryHead() {

@@ -15,8 +15,9 @@ inline constexpr char kSummaryFileName[] = "Suchergebnis.htm";
 // The writers of the page. Each appends its pieces to `Page`; a piece with a line break is
 // followed by CR LF, any other is continued by the next piece, also by the next writer's.
 class SummaryWriter {
-public:
-    explicit SummaryWriter(const DateTimeFormat& format = UserDateTimeFormat()) : format_(&format) {}
+  public:
+    explicit SummaryWriter(const DateTimeFormat& format = UserDateTimeFormat())
+        : format_(&format) {}
 
     void WriteSummaryHead(std::string_view appTitle);
     void WriteSearchLine(const SearchRecord& record);
@@ -33,14 +34,14 @@ public:
     uint32_t SummaryCellCount = 0;
     std::string Page;
 
-private:
+  private:
     const DateTimeFormat* format_;
 };
 
 // The page of one data directory (which ends with the path separator). The main window holds
 // one for the program's lifetime.
 class HTMLSummary {
-public:
+  public:
     HTMLSummary(std::string dataDirectory, std::string appTitle,
                 const DateTimeFormat& format = UserDateTimeFormat());
 
@@ -54,7 +55,7 @@ public:
 
     uint32_t SummaryCellCount() const { return cellCount_; }
 
-private:
+  private:
     std::string dataDirectory_;
     std::string appTitle_;
     const DateTimeFormat* format_;

@@ -1,3 +1,5 @@
+#include "core/archive/result_archive.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -10,7 +12,6 @@
 #include <functional>
 #include <set>
 
-#include "core/archive/result_archive.h"
 #include "core/text/lines.h"
 
 namespace findlark {
@@ -19,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class ArchiveTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string tmpl = (fs::temp_directory_path() / "findlark_archive_XXXXXX").string();
         ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
@@ -35,7 +36,8 @@ protected:
     void Touch(const std::string& path) const { ASSERT_TRUE(WriteFile(path, "page")); }
     std::set<std::string> Files() const {
         std::set<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(dir_))
+            names.insert(e.path().filename().string());
         return names;
     }
     static std::string Bytes(const SearchRecord& r) {
@@ -108,10 +110,20 @@ TEST(PageFileId, TenUniformLettersThatDifferEvenWhenMadeBackToBack) {
 
 TEST(PageFileId, OnlyTheFormTheSystemWritesIsAccepted) {
     const std::pair<std::string, bool> cases[] = {
-        {"ABCDEFGHIJ", true},     {"ZZZZZZZZZZ", true},   {"ABCDEFGHI", false},
-        {"ABCDEFGHIJK", false},   {"abcdefghij", false},  {"", false},
-        {"../RESULT.", false},    {"ABCDEFGHI/", false},  {std::string("ABCDE\0GHIJ", 10), false},
-        {"\xC4" "BCDEFGHIJ", false}, {"ABCDE FGHI", false}, {"..\\..\\ABCD", false},
+        {"ABCDEFGHIJ", true},
+        {"ZZZZZZZZZZ", true},
+        {"ABCDEFGHI", false},
+        {"ABCDEFGHIJK", false},
+        {"abcdefghij", false},
+        {"", false},
+        {"../RESULT.", false},
+        {"ABCDEFGHI/", false},
+        {std::string("ABCDE\0GHIJ", 10), false},
+        {"\xC4"
+         "BCDEFGHIJ",
+         false},
+        {"ABCDE FGHI", false},
+        {"..\\..\\ABCD", false},
     };
     for (const auto& [id, ok] : cases) EXPECT_EQ(IsPageFileId(id), ok) << id;
 }
@@ -181,7 +193,8 @@ TEST_F(ArchiveTest, EntriesWithoutANameOrWithAForeignIdDeleteNothing) {
     r.EntryPageIds[4] = "UNUSEDPAGE";  // no name: not used
     r.EntryNames[5] = "Fine";
     r.EntryPageIds[5] = "FINEFINEFI";
-    for (const char* f : {"ABCDEFGHI.html", "abcdefghij.html", "UNUSEDPAGE.html", "FINEFINEFI.html"})
+    for (const char* f :
+         {"ABCDEFGHI.html", "abcdefghij.html", "UNUSEDPAGE.html", "FINEFINEFI.html"})
         Touch(Path(f));
     ASSERT_TRUE(WriteFile(ResultDat(), Bytes(r) + "torn tail"));
 

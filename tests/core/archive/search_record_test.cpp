@@ -1,11 +1,11 @@
+#include "core/archive/search_record.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <ctime>
 #include <limits>
-
-#include "core/archive/search_record.h"
 
 namespace findlark {
 namespace {

@@ -1,3 +1,5 @@
+#include "core/report/date_format.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -6,13 +8,11 @@
 #include <cstdlib>
 #include <limits>
 
-#include "core/report/date_format.h"
-
 namespace findlark {
 namespace {
 
-const double kJune15 = 35961.604166666664;                               // 1998-06-15 14:30
-const double kDec21 = 36150.0 + (14 * 3600 + 5 * 60 + 9) / 86400.0;    // 1998-12-21 14:05:09
+const double kJune15 = 35961.604166666664;                           // 1998-06-15 14:30
+const double kDec21 = 36150.0 + (14 * 3600 + 5 * 60 + 9) / 86400.0;  // 1998-12-21 14:05:09
 
 bool HasLocale(const char* name) {
     locale_t l = ::newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
@@ -57,11 +57,15 @@ TEST(DateTimeFormat, TheProcessLocaleDoesNotMatter) {
 }
 
 // Each environment needs a fresh process, since the user's format is made once.
-bool UserFormatIn(const char* lcAll, const char* lcTime, const char* lang, const std::string& want) {
+bool UserFormatIn(const char* lcAll, const char* lcTime, const char* lang,
+                  const std::string& want) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         auto set = [](const char* var, const char* value) {
-            if (value) ::setenv(var, value, 1); else ::unsetenv(var);
+            if (value)
+                ::setenv(var, value, 1);
+            else
+                ::unsetenv(var);
         };
         set("LC_ALL", lcAll);
         set("LC_TIME", lcTime);

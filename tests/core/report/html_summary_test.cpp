@@ -1,3 +1,5 @@
+#include "core/report/html_summary.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "core/archive/result_archive.h"
-#include "core/report/html_summary.h"
 #include "core/text/lines.h"
 #include "test_config.h"
 
@@ -19,9 +20,10 @@ const double kJune15 = 35961.604166666664;  // 1998-06-15 14:30, "06/15/98 / 14:
 // Pieces of the page, written out as the page shows them.
 const std::string kFont = "<FONT FACE=arial,helvetica SIZE=-1>\r\n";
 const std::string kTable =
-    kFont + "<P>Einzelergebnisse:</B>\r\n"
-            "<TABLE BORDER CELLSPACING=0 CELLPADDING=0 COLS=5 WIDTH=\"97%\" BGCOLOR=\"#CCCCCC\" >\r\n"
-            "<TR>\r\n";
+    kFont +
+    "<P>Einzelergebnisse:</B>\r\n"
+    "<TABLE BORDER CELLSPACING=0 CELLPADDING=0 COLS=5 WIDTH=\"97%\" BGCOLOR=\"#CCCCCC\" >\r\n"
+    "<TR>\r\n";
 const std::string kRow = "</TR><TR>";
 const std::string kFiller = "<TD>&nbsp;&nbsp;&nbsp;</TD>";
 const std::string kTableEnd = "</TABLE>";
@@ -33,14 +35,15 @@ std::string Line(const std::string& words, const std::string& label = kDateLabel
 }
 std::string Cell(int slot) {
     const std::string n = std::to_string(slot);
-    return "<TD><FONT FACE=\"Arial,Helvetica\" FONT SIZE=-1><A HREF=\"ID" + n + ".html\">\r\nEngine " +
-           n + "\r\n</A>\r\n</FONT></TD>";
+    return "<TD><FONT FACE=\"Arial,Helvetica\" FONT SIZE=-1><A HREF=\"ID" + n +
+           ".html\">\r\nEngine " + n + "\r\n</A>\r\n</FONT></TD>";
 }
 std::string Meta(const std::string& name, const std::string& count) {
     return kFont +
            "<P><BR>Meta-Ergebnis:\r\n"
            "<TABLE BORDER CELLSPACING=0 CELLPADDING=0 COLS=1 WIDTH=\"30%\" BGCOLOR=\"#CCCCCC\">"
-           "<TR><TD><FONT FACE=\"Arial,Helvetica\" FONT SIZE=-1><A HREF=\"METAPAGEID.html\">\r\n<B>" +
+           "<TR><TD><FONT FACE=\"Arial,Helvetica\" FONT SIZE=-1><A "
+           "HREF=\"METAPAGEID.html\">\r\n<B>" +
            name + " (" + count + ")</B>\r\n</A>\r\n</FONT></TD></TABLE><BR><HR>";
 }
 std::string Repeat(const std::string& s, int n) {
@@ -82,7 +85,8 @@ TEST(SummaryWriter, OneSearchListsItsPagesInRowsOfFive) {
     SearchRecord noMetaName = Search({});
     noMetaName.EntryNames[kMetaEntry].clear();
     const ListingCase cases[] = {
-        {"only engines 1 to 36, single results off", Search({1, 20, 36}), false, Line("Haus") + meta},
+        {"only engines 1 to 36, single results off", Search({1, 20, 36}), false,
+         Line("Haus") + meta},
         {"engines 3 and 40, single results off", Search({3, 40}), false,
          Line("Haus") + kTable + kRow + Cell(40) + Repeat(kFiller, 4) + kTableEnd + meta},
         {"engines 3 and 40, single results on", Search({3, 40}), true,
@@ -95,7 +99,8 @@ TEST(SummaryWriter, OneSearchListsItsPagesInRowsOfFive) {
              kTableEnd + meta},
         {"empty meta id: no meta box", noMetaId, true,
          Line("Haus") + kTable + kRow + Cell(40) + Repeat(kFiller, 4) + kTableEnd},
-        {"the box depends on the id, not the name", noMetaName, true, Line("Haus") + Meta("", "37")},
+        {"the box depends on the id, not the name", noMetaName, true,
+         Line("Haus") + Meta("", "37")},
     };
     for (const auto& c : cases) {
         SummaryWriter w(C());
@@ -112,8 +117,8 @@ TEST(SummaryWriter, TheNextSearchsTableStartsANewRow) {
     EXPECT_EQ(w.SummaryCellCount, 5u);
     w.WriteSearch(Search({39, 40, 41, 42, 43, 44}), false);
     EXPECT_EQ(w.Page.substr(first), Line("Haus") + kTable + kRow + Cell(39) + Cell(40) + Cell(41) +
-                                         Cell(42) + Cell(43) + kRow + Cell(44) +
-                                         Repeat(kFiller, 4) + kTableEnd + Meta("Gesamtergebnis", "37"));
+                                        Cell(42) + Cell(43) + kRow + Cell(44) + Repeat(kFiller, 4) +
+                                        kTableEnd + Meta("Gesamtergebnis", "37"));
     EXPECT_EQ(w.SummaryCellCount, 15u);
 }
 
@@ -123,8 +128,8 @@ TEST(SummaryWriter, TheLabelIsCutAt255CharactersAndTheDateFollows) {
         size_t words;
         size_t keptWords;
         size_t keptLabel;
-    } cases[] = {{4, 4, 50}, {178, 178, 50}, {179, 179, 49}, {200, 200, 28}, {205, 205, 23},
-                 {228, 228, 0}, {251, 228, 0}, {300, 228, 0}};
+    } cases[] = {{4, 4, 50},     {178, 178, 50}, {179, 179, 49}, {200, 200, 28},
+                 {205, 205, 23}, {228, 228, 0},  {251, 228, 0},  {300, 228, 0}};
     for (const auto& c : cases) {
         SearchRecord r = Search({});
         r.QueryText = std::string(c.words, 'w');
@@ -142,7 +147,7 @@ TEST(SummaryWriter, MetaCountIsWrittenAsGiven) {
 }
 
 class SummaryFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string tmpl = (fs::temp_directory_path() / "findlark_summary_XXXXXX").string();
         ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
@@ -212,13 +217,15 @@ TEST_F(SummaryFileTest, RandomOrTruncatedArchivesNeverBreakTheRebuild) {
     const std::string end = "</CENTER></FONT></HTML>\r\n";
     std::mt19937 random(12345);
     std::vector<std::string> archives;
-    for (size_t size : {size_t{1}, size_t{2599}, size_t{2600}, size_t{3 * 2600 + 17}, size_t{200 * 2600}}) {
+    for (size_t size :
+         {size_t{1}, size_t{2599}, size_t{2600}, size_t{3 * 2600 + 17}, size_t{200 * 2600}}) {
         std::string bytes(size, '\0');
         for (char& b : bytes) b = static_cast<char>(random());
         archives.push_back(bytes);
     }
     const std::string fixture = Fixture("RESULT.DAT");
-    for (size_t size : {size_t{0}, size_t{1}, size_t{2599}, size_t{2600}, size_t{2601}, size_t{5199}})
+    for (size_t size :
+         {size_t{0}, size_t{1}, size_t{2599}, size_t{2600}, size_t{2601}, size_t{5199}})
         archives.push_back(fixture.substr(0, size));
 
     for (const auto& bytes : archives) {
