@@ -35,6 +35,7 @@ void MemoryRegistryView::SetDefaultValueBytes(std::string_view path, std::string
 }
 
 std::optional<RegistryView::Key> MemoryRegistryView::OpenKey(Key parent, std::string_view subKey) {
+    ++openCalls_;
     std::string path;
     if (parent != kClassesRoot) {
         const auto it = open_.find(parent);

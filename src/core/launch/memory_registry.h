@@ -26,6 +26,8 @@ public:
 
     // Keys opened and not closed yet.
     size_t OpenKeyCount() const { return open_.size(); }
+    // Every OpenKey call so far, found or not.
+    size_t OpenCalls() const { return openCalls_; }
 
 private:
     struct Entry {
@@ -36,6 +38,7 @@ private:
     std::map<std::string, Entry> keys_;  // by upper-cased path
     std::map<Key, std::string> open_;
     Key nextKey_ = 1;
+    size_t openCalls_ = 0;
 };
 
 }  // namespace findlark
