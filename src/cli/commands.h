@@ -11,6 +11,8 @@ using Args = std::vector<std::string>;
 inline constexpr int kExitUsage = 2;
 
 int RunEngines(const Args& args);
+// Opens the summary page in a browser; 2 after a message.
+int RunShow(const Args& args);
 
 // "--data-dir DIR" (also "--data-dir=DIR") read from args; DIR defaults to the current
 // directory. Returns the data directory with its trailing separator, or nothing after a
