@@ -37,9 +37,8 @@ int RunShow(const Args& given) {
     TGoToWeb goToWeb1(*registry, *shell);
     goToWeb1.SetBrowserState(TBrowserState::gwNormal);
     const bool message = ShowResultButtonClick(
-        dataDir, ConfiguredBrowserPath(dataDir), goToWeb1, [](const std::string& text) {
-            std::fprintf(stderr, "%s\n", Cp1252ToUtf8(text).c_str());
-        });
+        dataDir, ConfiguredBrowserPath(dataDir), goToWeb1,
+        [](const std::string& text) { std::fprintf(stderr, "%s\n", Cp1252ToUtf8(text).c_str()); });
     return message ? kExitMessage : 0;
 }
 

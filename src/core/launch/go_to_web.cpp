@@ -174,10 +174,7 @@ void StartProgram(ShellStarter& shell, const std::string& program, const std::st
 }
 
 TGoToWeb::TGoToWeb(RegistryView& registry, ShellStarter& shell)
-    : registry_(registry),
-      shell_(shell),
-      url_(PublisherHomePage),
-      email_(PublisherMailAddress) {}
+    : registry_(registry), shell_(shell), url_(PublisherHomePage), email_(PublisherMailAddress) {}
 
 std::string TGoToWeb::GetBrowser() {
     std::string command = FindBrowserCommand(registry_);
@@ -201,9 +198,7 @@ bool TGoToWeb::StartBrowser(const std::string& argument) {
 
 bool TGoToWeb::OpenUrl() { return StartBrowser(url_); }
 
-bool TGoToWeb::SendMail() {
-    return StartBrowser("mailto:" + email_ + "?subject=" + emailSubject_);
-}
+bool TGoToWeb::SendMail() { return StartBrowser("mailto:" + email_ + "?subject=" + emailSubject_); }
 
 namespace {
 

@@ -34,7 +34,7 @@ void StartProgram(ShellStarter& shell, const std::string& program, const std::st
                   ShowMode mode);
 
 class TGoToWeb {
-public:
+  public:
     // Starts with Url = PublisherHomePage, EMail = PublisherMailAddress, no subject and
     // BrowserState = gwMaximized.
     TGoToWeb(RegistryView& registry, ShellStarter& shell);
@@ -60,7 +60,7 @@ public:
     RegistryView& Registry() { return registry_; }
     ShellStarter& Shell() { return shell_; }
 
-private:
+  private:
     bool StartBrowser(const std::string& argument);
 
     RegistryView& registry_;

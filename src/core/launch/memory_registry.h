@@ -9,7 +9,7 @@
 namespace findlark {
 
 class MemoryRegistryView : public RegistryView {
-public:
+  public:
     explicit MemoryRegistryView(CommandForm form = CommandForm::Windows) : form_(form) {}
 
     // A key without a default value.
@@ -29,7 +29,7 @@ public:
     // Every OpenKey call so far, found or not.
     size_t OpenCalls() const { return openCalls_; }
 
-private:
+  private:
     struct Entry {
         std::optional<std::string> defaultValue;
     };

@@ -18,7 +18,7 @@ enum class CommandForm {
 };
 
 class RegistryView {
-public:
+  public:
     // An open key; kClassesRoot is open from the start and is never closed.
     using Key = std::uint64_t;
     static constexpr Key kClassesRoot = 0;

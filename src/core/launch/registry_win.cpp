@@ -16,7 +16,7 @@ std::wstring Wide(std::string_view text) {
 }
 
 class WindowsRegistryView : public RegistryView {
-public:
+  public:
     std::optional<Key> OpenKey(Key parent, std::string_view subKey) override {
         const HKEY base = parent == kClassesRoot ? HKEY_CLASSES_ROOT : ToHandle(parent);
         HKEY opened = nullptr;
@@ -53,7 +53,7 @@ public:
 
     CommandForm Form() const override { return CommandForm::Windows; }
 
-private:
+  private:
     static HKEY ToHandle(Key key) {
         return reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(key));
     }

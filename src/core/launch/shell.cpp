@@ -66,9 +66,8 @@ std::string QuoteShellWord(std::string_view word) {
     bool plain = !word.empty();
     for (const char c : word) {
         const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                          (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.' ||
-                          c == '/' || c == ':' || c == '@' || c == '%' || c == '+' ||
-                          c == '=' || c == ',';
+                          (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.' || c == '/' ||
+                          c == ':' || c == '@' || c == '%' || c == '+' || c == '=' || c == ',';
         if (!safe) {
             plain = false;
             break;

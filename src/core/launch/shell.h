@@ -11,7 +11,7 @@ namespace findlark {
 enum class ShowMode { Normal, Maximized };
 
 class ShellStarter {
-public:
+  public:
     virtual ~ShellStarter() = default;
     // Starts `program` (a path, or a bare name the shell searches for) with `parameters`.
     // True when the program was started.
@@ -32,15 +32,14 @@ std::string QuoteShellWord(std::string_view word);
 
 // Records every start, for tests; its answer is set in advance.
 class RecordingShell : public ShellStarter {
-public:
+  public:
     struct Call {
         std::string program;
         std::string parameters;
         ShowMode mode;
     };
 
-    bool Start(const std::string& program, const std::string& parameters,
-               ShowMode mode) override {
+    bool Start(const std::string& program, const std::string& parameters, ShowMode mode) override {
         calls.push_back({program, parameters, mode});
         return answer;
     }

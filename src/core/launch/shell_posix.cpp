@@ -18,7 +18,7 @@ namespace findlark {
 namespace {
 
 class PosixSpawnShell : public ShellStarter {
-public:
+  public:
     bool Start(const std::string& program, const std::string& parameters,
                ShowMode /*mode: window placement is the desktop's business here*/) override {
         if (program.empty()) return false;
@@ -42,10 +42,9 @@ public:
 
         pid_t pid = 0;
         const bool hasPath = program.find('/') != std::string::npos;
-        const int rc = hasPath ? posix_spawn(&pid, program.c_str(), nullptr, &attr, argv.data(),
-                                             environ)
-                               : posix_spawnp(&pid, program.c_str(), nullptr, &attr,
-                                              argv.data(), environ);
+        const int rc =
+            hasPath ? posix_spawn(&pid, program.c_str(), nullptr, &attr, argv.data(), environ)
+                    : posix_spawnp(&pid, program.c_str(), nullptr, &attr, argv.data(), environ);
         posix_spawnattr_destroy(&attr);
         if (rc != 0) return false;
 

@@ -1,6 +1,6 @@
 // Starts programs through the Windows shell, with the program's default action.
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include "core/launch/shell.h"
 #include "core/text/cp1252.h"
@@ -15,11 +15,10 @@ std::wstring Wide(std::string_view text) {
 }
 
 class WindowsShell : public ShellStarter {
-public:
+  public:
     explicit WindowsShell(HWND owner) : owner_(owner) {}
 
-    bool Start(const std::string& program, const std::string& parameters,
-               ShowMode mode) override {
+    bool Start(const std::string& program, const std::string& parameters, ShowMode mode) override {
         if (program.empty()) return false;
         const std::wstring file = Wide(program);
         const std::wstring params = Wide(parameters);
@@ -55,7 +54,7 @@ public:
         return quoted;
     }
 
-private:
+  private:
     HWND owner_;
 };
 

@@ -76,11 +76,21 @@ std::string UnescapeValue(std::string_view value) {
             continue;
         }
         switch (value[++i]) {
-            case 's': out += ' '; break;
-            case 'n': out += '\n'; break;
-            case 't': out += '\t'; break;
-            case 'r': out += '\r'; break;
-            case '\\': out += '\\'; break;
+            case 's':
+                out += ' ';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case '\\':
+                out += '\\';
+                break;
             default:
                 out += '\\';
                 out += value[i];
@@ -315,8 +325,7 @@ std::optional<std::string> XdgMimeRegistryView::ValueAt(const std::string& path)
     return text;
 }
 
-std::optional<RegistryView::Key> XdgMimeRegistryView::OpenKey(Key parent,
-                                                              std::string_view subKey) {
+std::optional<RegistryView::Key> XdgMimeRegistryView::OpenKey(Key parent, std::string_view subKey) {
     std::string path;
     if (parent != kClassesRoot) {
         const auto it = std::find_if(open_.begin(), open_.end(),

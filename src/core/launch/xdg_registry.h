@@ -27,7 +27,7 @@ struct XdgDirs {
 };
 
 class XdgMimeRegistryView : public RegistryView {
-public:
+  public:
     explicit XdgMimeRegistryView(XdgDirs dirs) : dirs_(std::move(dirs)) {}
 
     std::optional<Key> OpenKey(Key parent, std::string_view subKey) override;
@@ -45,7 +45,7 @@ public:
     // The Exec line of an installed application, or empty.
     std::string ExecLine(const std::string& desktopId) const;
 
-private:
+  private:
     std::optional<std::string> ValueAt(const std::string& path) const;
     bool KeyExists(const std::string& path) const;
 

@@ -56,11 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{R"(C:\a.exe -config C:\b.bat)", R"(C:\a.exe -config C:\b.bat)", ""},
         CommandCase{R"("%ProgramFiles%\b.exe" %1 -x)", R"(%ProgramFiles%\b.exe)", "-x"},
         CommandCase{"C:\\b.exe\t\"%1%2\" x%y z\r\n", "C:\\b.exe", "x z"},
-        CommandCase{R"(C:\b.exe %1)", R"(C:\b.exe)", ""},
-        CommandCase{".EXE", ".EXE", ""},
+        CommandCase{R"(C:\b.exe %1)", R"(C:\b.exe)", ""}, CommandCase{".EXE", ".EXE", ""},
         // No program ending: nothing found, the parameters stay as they were.
-        CommandCase{R"(C:\Browser\view -h "%1")", "", ""},
-        CommandCase{"EXE", "", ""},
+        CommandCase{R"(C:\Browser\view -h "%1")", "", ""}, CommandCase{"EXE", "", ""},
         CommandCase{"", "", ""}));
 
 class ExecCommand : public ::testing::TestWithParam<CommandCase> {};
@@ -92,8 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandCase{"  webview --new-window %U", "{bin}/webview", "--new-window"},
                       CommandCase{"/usr/bin/www-browser -a \"%f\" -b", "/usr/bin/www-browser",
                                   "-a  -b"},
-                      CommandCase{R"("/opt/My Browser/run" -p "%f")", "/opt/My Browser/run",
-                                  "-p"},
+                      CommandCase{R"("/opt/My Browser/run" -p "%f")", "/opt/My Browser/run", "-p"},
                       CommandCase{R"("/opt/a\"b\\c/run")", R"(/opt/a"b\c/run)", ""},
                       // Not found in PATH: the bare name, for the shell's own search.
                       CommandCase{"no-such-browser %u", "no-such-browser", ""},
@@ -239,7 +236,7 @@ TEST(TGoToWeb, BrowserFoundNeedsAnExistingFile) {
 
 // The show-results button, with the registry in memory and the starts recorded.
 class ShowResults : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dataDir = data.str() + "/";
         page = data.Write("Suchergebnis.htm", "<HTML></HTML>\r\n");

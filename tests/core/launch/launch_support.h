@@ -17,13 +17,13 @@ namespace findlark::test {
 
 // A fresh folder below the system's temporary folder, removed with everything in it.
 class TempDir {
-public:
+  public:
     explicit TempDir(const std::string& tag = "launch") {
         std::random_device rd;
         for (;;) {
-            path_ = std::filesystem::temp_directory_path() /
-                    ("findlark-" + tag + "-" + std::to_string(::getpid()) + "-" +
-                     std::to_string(rd()));
+            path_ =
+                std::filesystem::temp_directory_path() /
+                ("findlark-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
             if (std::filesystem::create_directory(path_)) break;
         }
     }
@@ -47,7 +47,7 @@ public:
         return p;
     }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -57,8 +57,11 @@ inline std::string WriteFakeBrowser(const TempDir& dir, const std::string& relat
                                     const std::string& outFile) {
     const std::string path = dir.Write(relative,
                                        "#!/bin/sh\n"
-                                       "printf '%s\\n' \"$@\" > '" + outFile + ".part'\n"
-                                       "mv '" + outFile + ".part' '" + outFile + "'\n");
+                                       "printf '%s\\n' \"$@\" > '" +
+                                           outFile +
+                                           ".part'\n"
+                                           "mv '" +
+                                           outFile + ".part' '" + outFile + "'\n");
     ::chmod(path.c_str(), 0755);
     return path;
 }

@@ -36,8 +36,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"'open", std::nullopt}, SplitCase{"\"open", std::nullopt}));
 
 TEST(ShellWords, QuotingKeepsAnyWordWhole) {
-    for (const char* word : {"plain/path-1.htm", "", "with blank", "it's", "a\"b", "$(rm -rf x)",
-                             "back\\slash", "\xE4\xFC tab\there", "*?[x]", "mailto:a@b?subject=c d"}) {
+    for (const char* word :
+         {"plain/path-1.htm", "", "with blank", "it's", "a\"b", "$(rm -rf x)", "back\\slash",
+          "\xE4\xFC tab\there", "*?[x]", "mailto:a@b?subject=c d"}) {
         EXPECT_EQ(SplitShellWords(QuoteShellWord(word)), Words{word}) << word;
     }
     EXPECT_EQ(QuoteShellWord("/data/Suchergebnis.htm"), "/data/Suchergebnis.htm");
@@ -45,7 +46,7 @@ TEST(ShellWords, QuotingKeepsAnyWordWhole) {
 
 // The real start: a script records the arguments it was given.
 class PosixShell : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
     std::string out = dir.str() + "/args.txt";
     std::string script = test::WriteFakeBrowser(dir, "bin/fake-browser", out);

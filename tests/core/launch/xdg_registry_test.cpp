@@ -16,7 +16,7 @@ using Ids = std::vector<std::string>;
 // A desktop laid out in a temporary folder: a config home, one config folder, a data home
 // and two data folders.
 class XdgDesktop : public ::testing::Test {
-protected:
+  protected:
     XdgDirs Dirs() const {
         XdgDirs dirs;
         dirs.configHome = root.str() + "/config";
@@ -97,8 +97,9 @@ TEST_F(XdgDesktop, AssociationsComeFromTheListsThenTheCaches) {
     List("share1/applications/mimeapps.list", "[Added Associations]\ntext/html=b.desktop;\n");
     EXPECT_EQ(XdgMimeRegistryView(Dirs()).Associations("text/html"),
               (Ids{"b.desktop", "c.desktop", "d.desktop", "a.desktop"}));
-    List("config/mimeapps.list",
-         "[Added Associations]\ntext/html=a.desktop\n[Removed Associations]\ntext/html=c.desktop\n");
+    List(
+        "config/mimeapps.list",
+        "[Added Associations]\ntext/html=a.desktop\n[Removed Associations]\ntext/html=c.desktop\n");
     EXPECT_EQ(XdgMimeRegistryView(Dirs()).Associations("text/html"),
               (Ids{"a.desktop", "b.desktop", "d.desktop"}));
 
@@ -116,7 +117,8 @@ TEST_F(XdgDesktop, PresentsTheKeysTheLauncherReads) {
     for (const char* ext : {".HTM", ".html", ".SHTML", ".shtm"}) {
         EXPECT_EQ(Read(ext), "vendor-web-view.desktop") << ext;
     }
-    EXPECT_EQ(Read("vendor-web-view.desktop\\shell\\open\\command"), "\"/opt/Web View/run\" --x %u");
+    EXPECT_EQ(Read("vendor-web-view.desktop\\shell\\open\\command"),
+              "\"/opt/Web View/run\" --x %u");
     EXPECT_EQ(Read("vendor-web-view.desktop"), "<no value>");
     EXPECT_EQ(Read("noexec.desktop\\shell\\open\\command"), "<no key>");
     EXPECT_EQ(Read(".htm\\shell\\open\\command"), "<no key>");
@@ -142,8 +144,8 @@ TEST_F(XdgDesktop, PresentsTheKeysTheLauncherReads) {
 }
 
 TEST(XdgDirs, FollowTheEnvironmentWithTheirDefaults) {
-    const char* names[] = {"HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME",
-                           "XDG_DATA_DIRS", "XDG_CURRENT_DESKTOP"};
+    const char* names[] = {"HOME",          "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS",
+                           "XDG_DATA_HOME", "XDG_DATA_DIRS",   "XDG_CURRENT_DESKTOP"};
     std::vector<std::optional<std::string>> saved;
     for (const char* n : names) {
         const char* v = std::getenv(n);
@@ -175,7 +177,7 @@ TEST(XdgDirs, FollowTheEnvironmentWithTheirDefaults) {
 
 // The whole way: a fake browser registered for text/html is started with the page.
 class ShowOnDesktop : public XdgDesktop {
-protected:
+  protected:
     void SetUp() override {
         dataDir = root.str() + "/Find Lark/";
         page = root.Write("Find Lark/Suchergebnis.htm", "<HTML></HTML>\r\n");

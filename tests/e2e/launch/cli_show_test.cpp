@@ -1,9 +1,8 @@
 // findlark-cli show, run as a user would run it, on a desktop laid out in a temporary folder.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
-
-#include <gtest/gtest.h>
 
 #include "core/launch/launch_support.h"
 #include "test_config.h"
@@ -21,7 +20,7 @@ struct CliRun {
 };
 
 class CliShow : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dataDir = root.str() + "/daten";
         page = root.Write("daten/Suchergebnis.htm", "<HTML></HTML>\r\n");
@@ -67,12 +66,11 @@ protected:
         const std::string errFile = root.str() + "/stderr.txt";
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
         pid_t pid = 0;
         CliRun run;
-        const int rc =
-            posix_spawn(&pid, FINDLARK_CLI, &actions, nullptr, argv.data(), envp.data());
+        const int rc = posix_spawn(&pid, FINDLARK_CLI, &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         if (rc != 0) return run;
         int status = 0;
