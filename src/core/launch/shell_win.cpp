@@ -1,6 +1,9 @@
 // Starts programs through the Windows shell, with the program's default action.
-#include <shellapi.h>
+// windows.h must come first.
 #include <windows.h>
+// clang-format off
+#include <shellapi.h>
+// clang-format on
 
 #include "core/launch/shell.h"
 #include "core/text/cp1252.h"
