@@ -1,0 +1,28 @@
+#include "core/settings/credential_store.h"
+
+namespace findlark {
+
+CredentialStatus MemoryCredentialStore::Lookup(std::string_view key, std::string& secret) {
+    if (!available_) return CredentialStatus::Unavailable;
+    const auto it = secrets_.find(key);
+    if (it == secrets_.end()) return CredentialStatus::NotFound;
+    secret = it->second;
+    return CredentialStatus::Ok;
+}
+
+CredentialStatus MemoryCredentialStore::Store(std::string_view key, std::string_view,
+                                              std::string_view secret) {
+    if (!available_) return CredentialStatus::Unavailable;
+    secrets_.insert_or_assign(std::string(key), std::string(secret));
+    return CredentialStatus::Ok;
+}
+
+CredentialStatus MemoryCredentialStore::Remove(std::string_view key) {
+    if (!available_) return CredentialStatus::Unavailable;
+    const auto it = secrets_.find(key);
+    if (it == secrets_.end()) return CredentialStatus::NotFound;
+    secrets_.erase(it);
+    return CredentialStatus::Ok;
+}
+
+}  // namespace findlark

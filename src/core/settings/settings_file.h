@@ -1,0 +1,37 @@
+#pragma once
+// ZEB.CFG, the settings file: one raw settings record and nothing else. The proxy password
+// never goes into it; it is filed in the user's credential store instead.
+#include <string>
+
+#include "core/settings/credential_store.h"
+#include "core/settings/settings_record.h"
+
+namespace findlark {
+
+inline constexpr const char* kSettingsFileName = "ZEB.CFG";
+
+// Zero-fills `record`, then reads the file into it. Only a readable file of exactly
+// kSettingsRecordSize bytes counts; for any other (or none) the record stays all zeros and
+// the result is false.
+bool ReadSettingsFile(const std::string& path, SettingsRecord& record);
+// Replaces the file in one step (temporary file, then rename), so a crash or a full disk
+// leaves the old file or the new one. The password field is written empty.
+bool WriteSettingsFile(const std::string& path, const SettingsRecord& record);
+
+// The password from the store; when the store has none (or no store answers), the one the
+// file held, so files of older versions keep working.
+void TakeStoredPassword(SettingsRecord& record, CredentialStore& store);
+// Files the record's password in the store; an empty password removes the stored one.
+CredentialStatus KeepPassword(const SettingsRecord& record, CredentialStore& store);
+
+struct LoadedSettings {
+    SettingsRecord Record;
+    bool Valid = false;  // false: no usable file; Record holds the defaults
+};
+
+// The settings as a front end without controls starts with: the file's record and the
+// password from the store, or, without a valid file, DefaultSettingsRecord() (the caller
+// selects the named engines with SelectNamedEngines, as a first start ticks them).
+LoadedSettings LoadSettingsFile(const std::string& path, CredentialStore& store);
+
+}  // namespace findlark
