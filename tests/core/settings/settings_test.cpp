@@ -10,6 +10,12 @@
 #include "core/text/lines.h"
 
 namespace findlark {
+
+void PrintTo(CredentialStatus status, std::ostream* os) {
+    static const char* const names[] = {"Ok", "NotFound", "Unavailable"};
+    *os << names[static_cast<int>(status)];
+}
+
 namespace {
 
 namespace fs = std::filesystem;
