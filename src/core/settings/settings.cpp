@@ -80,6 +80,12 @@ std::optional<std::string> CollectSettings(SettingsState& state, SettingsControl
     return std::nullopt;
 }
 
+void AdoptSettings(SettingsState& state, const SettingsRecord& record) {
+    state.Record = record;
+    state.ActiveTimeout = record.TimeoutSeconds;
+    state.UserAgentText = std::string(UserAgentEntry(record.UserAgentIndex));
+}
+
 bool LoadSettings(SettingsState& state, SettingsControls& c, EngineTable& engines,
                   const std::string& path, CredentialStore& store) {
     if (ReadSettingsFile(path, state.Record)) {

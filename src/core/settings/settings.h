@@ -2,6 +2,7 @@
 // The four moves of the settings: file to record (LoadSettings), record to controls
 // (ApplySettings), controls to record (CollectSettings), record to file (SaveSettings).
 // The controls are the working copy; the record follows them only when they are collected.
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,10 +14,21 @@
 namespace findlark {
 
 // The record with the values the main window derives from it.
-struct SettingsState {
+class SettingsState {
+public:
+    SettingsState() : ActiveTimeout(ownTimeout_) {}
+    // Binds ActiveTimeout to the watchdog's own limit, so applied settings reach a running
+    // search at once.
+    explicit SettingsState(std::atomic<uint16_t>& activeTimeout) : ActiveTimeout(activeTimeout) {}
+    SettingsState(const SettingsState&) = delete;
+    SettingsState& operator=(const SettingsState&) = delete;
+
     SettingsRecord Record;
-    std::string UserAgentText;   // the entry at UserAgentIndex, set only by CollectSettings
-    uint16_t ActiveTimeout = 0;  // seconds of silence the watchdog allows
+    std::string UserAgentText;  // the entry at UserAgentIndex, set only by CollectSettings
+    std::atomic<uint16_t>& ActiveTimeout;  // seconds of silence the watchdog allows
+
+private:
+    std::atomic<uint16_t> ownTimeout_{0};
 };
 
 // The text fields of the Options dialog.
@@ -82,6 +94,10 @@ bool LoadSettings(SettingsState& state, SettingsControls& controls, EngineTable&
 // collection returns its message and writes nothing; a failed write is not reported.
 std::optional<std::string> SaveSettings(SettingsState& state, SettingsControls& controls,
                                         const std::string& path, CredentialStore& store);
+
+// For a front end without controls: takes `record` as if it had been collected, setting
+// ActiveTimeout and UserAgentText from it.
+void AdoptSettings(SettingsState& state, const SettingsRecord& record);
 
 // The message of a number field that holds no whole number.
 std::string NotAnIntegerMessage(const std::string& text);

@@ -109,7 +109,7 @@ TEST(CollectSettings, NumbersKeepTheirLowBitsInTheEngineFileSyntax) {
         controls.texts[SettingsEdit::ProxyPort] = c.port;
         ASSERT_FALSE(CollectSettings(state, controls)) << c.timeout << " " << c.port;
         EXPECT_EQ(state.Record.TimeoutSeconds, c.seconds) << c.timeout;
-        EXPECT_EQ(state.ActiveTimeout, c.seconds) << c.timeout;
+        EXPECT_EQ(state.ActiveTimeout.load(), c.seconds) << c.timeout;
         EXPECT_EQ(state.Record.ProxyPort, c.portValue) << c.port;
     }
 }
@@ -131,7 +131,7 @@ TEST(CollectSettings, AFieldThatIsNoWholeNumberStopsTheCollectionThere) {
         FakeControls controls;
         SettingsState state;
         state.Record.TimeoutSeconds = 17;
-        state.ActiveTimeout = 17;
+        state.ActiveTimeout.store(17);
         state.Record.ProxyUrl = "before";
         state.Record.ProxyUser = "before";
         state.Record.UserAgentIndex = 5;
@@ -149,7 +149,7 @@ TEST(CollectSettings, AFieldThatIsNoWholeNumberStopsTheCollectionThere) {
         EXPECT_EQ(state.Record.SearchWords, "neue Worte");
         EXPECT_TRUE(state.Record.EngineSelected[2]);
         EXPECT_EQ(state.Record.TimeoutSeconds, c.timeoutTaken ? 99 : 17);
-        EXPECT_EQ(state.ActiveTimeout, c.timeoutTaken ? 99 : 17);
+        EXPECT_EQ(state.ActiveTimeout.load(), c.timeoutTaken ? 99 : 17);
         EXPECT_EQ(state.Record.ProxyUrl, c.timeoutTaken ? "after" : "before");
         EXPECT_EQ(state.Record.ProxyUser, "before");
         EXPECT_EQ(state.Record.UserAgentIndex, 5);
@@ -186,7 +186,8 @@ TEST(CollectSettings, TakesEveryControlAndTheUserAgentText) {
 }
 
 TEST(ApplySettings, FillsTheControlsAndTheStoredFlagsWinOverTheRules) {
-    SettingsState state;
+    std::atomic<uint16_t> watchdogLimit{240};
+    SettingsState state(watchdogLimit);
     SettingsRecord& r = state.Record;
     r.SearchWords = "gespeichert";
     r.TimeoutSeconds = 45;
@@ -205,7 +206,7 @@ TEST(ApplySettings, FillsTheControlsAndTheStoredFlagsWinOverTheRules) {
     controls.checks[SettingsCheck::RasUse] = true;
     ApplySettings(state, controls);
     EXPECT_EQ(controls.searchWords, "gespeichert");
-    EXPECT_EQ(state.ActiveTimeout, 45);
+    EXPECT_EQ(watchdogLimit.load(), 45);
     EXPECT_EQ(controls.texts[SettingsEdit::Timeout], "45");
     EXPECT_EQ(controls.texts[SettingsEdit::ProxyUrl], "proxy.local");
     EXPECT_EQ(controls.texts[SettingsEdit::ProxyPort], "0");
@@ -262,7 +263,7 @@ TEST(LoadSettings, WithoutAValidFileTakesTheDefaultsAndTicksEveryNamedEngine) {
         expected.EngineSelected[3] = true;  // as the boxes stood when collected
         EXPECT_EQ(state.Record, expected) << c.name;
         EXPECT_EQ(state.UserAgentText, "Mozilla/2.0");
-        EXPECT_EQ(state.ActiveTimeout, 30);
+        EXPECT_EQ(state.ActiveTimeout.load(), 30);
         for (int k = 1; k <= 72; ++k) {
             const bool named = k == 1 || k == 2 || k == 40;
             EXPECT_EQ(controls.engines[k], named) << c.name << " " << k;
@@ -295,7 +296,7 @@ TEST(LoadSettings, AValidFileIsAppliedAndTicksOnlyNamedSelectedEngines) {
     ASSERT_TRUE(LoadSettings(state, controls, engines, path, store));
     EXPECT_EQ(state.Record, stored);
     EXPECT_EQ(controls.searchWords, "alte Suche");
-    EXPECT_EQ(state.ActiveTimeout, 60);
+    EXPECT_EQ(state.ActiveTimeout.load(), 60);
     EXPECT_TRUE(state.UserAgentText.empty());
     EXPECT_FALSE(controls.engines[1]);
     EXPECT_TRUE(controls.engines[2]);
@@ -447,6 +448,17 @@ TEST(LoadSettingsFile, GivesTheDefaultsWithoutAValidFile) {
     const LoadedSettings loaded = LoadSettingsFile(dir.File("ZEB.CFG"), store);
     EXPECT_FALSE(loaded.Valid);
     EXPECT_EQ(loaded.Record, DefaultSettingsRecord());
+}
+
+TEST(AdoptSettings, DerivesWhatACollectionWould) {
+    SettingsRecord r = DefaultSettingsRecord();
+    r.TimeoutSeconds = 90;
+    r.UserAgentIndex = 60;
+    SettingsState state;
+    AdoptSettings(state, r);
+    EXPECT_EQ(state.Record, r);
+    EXPECT_EQ(state.ActiveTimeout.load(), 90);
+    EXPECT_EQ(state.UserAgentText, "Mozilla/2.0");
 }
 
 TEST(MemoryCredentialStore, KeepsRemovesAndCanBeUnavailable) {
