@@ -1,0 +1,72 @@
+#include "gui/Help.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+
+#include "gui/ShowNotice.h"
+
+namespace findlark::gui {
+
+namespace {
+std::unique_ptr<HelpSystem>& Current() {
+    static std::unique_ptr<HelpSystem> help;
+    return help;
+}
+}  // namespace
+
+HelpSystem& Help() {
+    auto& help = Current();
+    if (!help) help = std::make_unique<BrowserHelp>();
+    return *help;
+}
+
+void SetHelpSystem(std::unique_ptr<HelpSystem> help) { Current() = std::move(help); }
+
+QStringList BrowserHelp::DefaultSearchDirs() {
+    const QString appDir = QCoreApplication::applicationDirPath();
+    return {appDir + QStringLiteral("/help"), appDir + QStringLiteral("/../share/findlark/help"),
+            QStringLiteral(FINDLARK_HELP_SOURCE_DIR)};
+}
+
+BrowserHelp::BrowserHelp(QStringList searchDirs) : searchDirs_(std::move(searchDirs)) {}
+
+QString BrowserHelp::PagePath() const {
+    for (const QString& dir : searchDirs_) {
+        const QFileInfo page(QDir(dir), kHelpPageName);
+        if (page.isFile()) return page.canonicalFilePath();
+    }
+    return {};
+}
+
+QUrl BrowserHelp::PageUrl(int context) const {
+    const QString path = PagePath();
+    if (path.isEmpty()) return {};
+    QUrl url = QUrl::fromLocalFile(path);
+    url.setFragment(QString::number(context));
+    return url;
+}
+
+QString BrowserHelp::MissingPageMessage() {
+    return QStringLiteral("Die Hilfeseite %1 wurde nicht gefunden!\n"
+                          "Bitte installieren Sie Findlark vollständig, um die Hilfe zu nutzen.")
+        .arg(kHelpPageName);
+}
+
+QString BrowserHelp::OpenFailedMessage(const QString& path) {
+    return QStringLiteral("Die Hilfeseite konnte nicht im Web-Browser geöffnet werden.\n"
+                          "Sie finden sie unter %1")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+void BrowserHelp::ShowContext(int context) {
+    const QUrl url = PageUrl(context);
+    if (url.isEmpty()) {
+        ShowNotice(MissingPageMessage());
+        return;
+    }
+    if (!QDesktopServices::openUrl(url)) ShowNotice(OpenFailedMessage(url.toLocalFile()));
+}
+
+}  // namespace findlark::gui

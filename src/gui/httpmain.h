@@ -1,0 +1,125 @@
+#pragma once
+// The main window: the search words, the engine check boxes on four tabs, the tool bar and
+// the status of a search. Its handlers are the program's entry points.
+//
+// The code is split by concern so that each can grow on its own:
+//   httpmain.cpp           creation, layout, the engine grid, the tool-bar handlers, closing
+//   httpmain_settings.cpp  LoadSettings / SaveSettings (the settings file and its dialog)
+//   httpmain_search.cpp    the search run started by btn_doitClick, StopButtonClick
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "core/engines/engine_table.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+
+namespace findlark::gui {
+
+struct AppWindows;
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kClientWidth = 537;  // at 120 pixels per inch
+    static constexpr int kClientHeight = 435;
+
+    // `windows` gives access to the other windows (may be null in tests); an empty
+    // `dataDirectory` means the working directory.
+    explicit TForm1(AppWindows* windows = nullptr, const std::string& dataDirectory = {});
+    ~TForm1() override;
+
+    // --- State the other units read through the main window.
+    std::string DataDirectory;  // ends with the path separator
+    QString AppTitle;
+    bool FirstSearch = true;
+    uint16_t ScreenPixelsPerInch = 0;
+    findlark::EngineTable EngineTable;
+    std::array<QCheckBox*, kEngineSlots + 1> EngineCheckBoxes{};  // 1 to 72; [0] unused
+
+    // The engine definition file was missing; the program must end without showing a window.
+    bool TerminateRequested() const { return terminateRequested_; }
+
+    // --- The engine grid.
+    void BuildEngineGrid();
+    // Copies every tick into its engine's Selected flag; returns the number ticked.
+    int CountSelectedEngines();
+    // The tab page that holds box k (1 to 72).
+    QWidget* TabSheetFor(int slot) const;
+
+    // --- Handlers.
+    void btn_doitClick();  // StartButton, Button3, Enter in Edit1
+    void StopButtonClick();
+    void OptionButtonClick();
+    void InfoButtonClick();
+    void HelpButtonClick();
+    void EndButtonClick();
+    void Button1Click();  // tick all of the shown tab
+    void Button2Click();  // untick all of the shown tab
+    void ShowResultButtonClick();
+
+    // --- Settings, called once at the first activation and when the window closes.
+    void LoadSettings(const std::string& path);
+    // False keeps the window open (the settings could not be collected).
+    bool SaveSettings(const std::string& path);
+
+    // --- Controls, by their designed names.
+    QWidget* ToolBar1;
+    QToolButton* StartButton;
+    QToolButton* StopButton;
+    QToolButton* OptionButton;
+    QToolButton* InfoButton;
+    QToolButton* HelpButton;
+    QToolButton* EndButton;
+    QLabel* Image1;
+    QLabel* Label4;
+    QTabWidget* PageControl1;
+    QWidget* TabSheet1;
+    QWidget* TabSheet2;
+    QWidget* TabSheet3;
+    QWidget* TabSheet4;
+    QPushButton* Button1;
+    QPushButton* Button2;
+    QLabel* Label1;
+    QLineEdit* Edit1;
+    QPushButton* Button3;
+    QLabel* Label2;
+    QLabel* Panel2;
+    QLabel* Label3;
+    QProgressBar* ProgressBar1;
+    QLabel* Label5;
+    QLabel* Label6;
+    QPushButton* ShowResultButton;
+    QPlainTextEdit* Memo1;  // hidden: holds the junk-pattern list
+
+signals:
+    // After the first activation's LoadSettings.
+    void firstActivation();
+    // After SaveSettings agreed to the close, before the program ends.
+    void closing();
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void CreateControls();
+    void FormActivateFirstTime();
+    void TickShownTab(bool ticked);
+    void RunSearch();
+
+    AppWindows* windows_;
+    bool activatedOnce_ = false;
+    bool terminateRequested_ = false;
+};
+
+}  // namespace findlark::gui

@@ -1,0 +1,76 @@
+// findlark-screenshots: saves a PNG of every window, as the program shows it.
+//   findlark-screenshots --out DIR [--data-dir DIR] [--dpi N]
+// Best run with QT_QPA_PLATFORM=offscreen (scripts/screenshots.sh does).
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTabWidget>
+#include <QTimer>
+#include <cstdio>
+
+#include "gui/Application.h"
+#include "gui/DesignScale.h"
+#include "gui/Info.h"
+#include "gui/ShowNotice.h"
+#include "gui/Startup.h"
+#include "gui/Unit5.h"
+#include "gui/httpmain.h"
+
+using namespace findlark::gui;
+
+namespace {
+
+bool Save(QWidget* w, const QDir& out, const QString& name) {
+    w->show();
+    QCoreApplication::processEvents();
+    const QString path = out.filePath(name + QStringLiteral(".png"));
+    if (!w->grab().save(path)) {
+        std::fprintf(stderr, "findlark-screenshots: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QString outDir = QStringLiteral("screenshots");
+    QString dataDir;
+    int dpi = 0;
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == QStringLiteral("--out")) outDir = args[++i];
+        else if (args[i] == QStringLiteral("--data-dir")) dataDir = args[++i];
+        else if (args[i] == QStringLiteral("--dpi")) dpi = args[++i].toInt();
+    }
+    if (dpi > 0) SetPixelsPerInchOverride(dpi);
+    QDir().mkpath(outDir);
+    const QDir out(outDir);
+
+    InitApplication();
+    ScriptedNotices notices;  // a faulty engine file must not stop the pictures
+    FindlarkShell::Options options;
+    if (!dataDir.isEmpty()) options.dataDirectory = QFile::encodeName(QDir(dataDir).absolutePath()).toStdString();
+    FindlarkShell shell(options);
+    for (const QString& text : notices.texts()) std::fprintf(stderr, "notice: %s\n", qPrintable(text));
+    if (shell.terminateRequested()) return kExitEngineFileMissing;
+
+    AppWindows& w = shell.windows();
+    bool ok = true;
+    ok &= Save(w.StartupForm, out, QStringLiteral("splash"));
+    w.StartupForm->Timer1->stop();
+    w.StartupForm->hide();
+
+    for (int tab = 0; tab < w.Form1->PageControl1->count(); ++tab) {
+        w.Form1->PageControl1->setCurrentIndex(tab);
+        ok &= Save(w.Form1, out, QStringLiteral("main-tab%1").arg(tab + 1));
+    }
+    w.Form1->PageControl1->setCurrentIndex(0);
+    ok &= Save(w.Form2, out, QStringLiteral("about"));
+    w.Form2->hide();
+    ok &= Save(w.Form5, out, QStringLiteral("first-start-hint"));
+    w.Form5->hide();
+    return ok ? 0 : 1;
+}
