@@ -1,0 +1,177 @@
+// Start-up: the windows in their order, the splash ticks, the engine-file messages, the
+// About box and the first-start hint, and the program itself without ENGINES.CFG.
+#include <QCheckBox>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include "gui/DesignScale.h"
+#include "gui/Help.h"
+#include "gui/Info.h"
+#include "gui/ShowNotice.h"
+#include "gui/Startup.h"
+#include "gui/Unit5.h"
+#include "gui/httpmain.h"
+#include "gui_fixture.h"
+#include "test_config.h"
+
+using namespace findlark::gui;
+using namespace findlark::gui::testing;
+
+namespace {
+const QString kMissingMessage = QStringLiteral(
+    "Die Konfigurationsdatei ENGINES.CFG nicht gefunden!\n"
+    "Bitte installieren Sie diese Datei und starten Sie das Programm erneut");
+
+FindlarkShell::Options At(const DataDir& data) {
+    FindlarkShell::Options o;
+    o.dataDirectory = data.path();
+    return o;
+}
+}  // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { InitApplication(); }
+
+    void missingFileShowsOnlyTheMessage() {
+        DataDir data;
+        ScriptedNotices script;
+        FindlarkShell shell(At(data));
+        QCOMPARE(script.texts(), QStringList{kMissingMessage});
+        QVERIFY(shell.terminateRequested());
+        QVERIFY(!shell.windows().StartupForm->Timer1->isActive());
+        QCOMPARE(shell.Run(), kExitEngineFileMissing);
+        QVERIFY(!shell.windows().StartupForm->isVisible());
+        QVERIFY(!shell.windows().Form1->isVisible());
+    }
+
+    void faultyBlockThenMainWindow() {
+        DataDir data;
+        data.writeRaw(EngineBlock("Alpha") + EngineBlock("Beta") + EngineBlock("Gamma", "drei") + EngineBlock("Delta"));
+        ScriptedNotices script;
+        FindlarkShell shell(At(data));
+        QCOMPARE(script.texts(),
+                 QStringList{QStringLiteral("Die Datei ENGINES.CFG ist ab Definition 3 nicht korrekt!\n"
+                                            "Die restlichen Definitionen werden ignoriert!")});
+        QVERIFY(!shell.terminateRequested());
+        AppWindows& w = shell.windows();
+        QVERIFY(w.Form2 && w.Form5);
+        QCOMPARE(w.Form1->EngineCheckBoxes[2]->text(), QStringLiteral("Beta"));
+        QCOMPARE(w.Form1->EngineCheckBoxes[3]->text(), QStringLiteral("(undefiniert)"));
+        QCOMPARE(w.Form1->EngineCheckBoxes[4]->text(), QStringLiteral("(undefiniert)"));
+
+        // The splash stays for three ticks, then gives way to the main window.
+        shell.Start();
+        QVERIFY(w.StartupForm->isVisible());
+        QVERIFY(w.StartupForm->Timer1->isActive());
+        QCOMPARE(w.StartupForm->Timer1->interval(), 1000);
+        QCOMPARE(w.StartupForm->size(), QSize(491, 99));
+        for (int tick = 1; tick <= 2; ++tick) {
+            w.StartupForm->Timer1Timer();
+            QVERIFY(w.StartupForm->isVisible());
+            QVERIFY(!w.Form1->isVisible());
+        }
+        w.StartupForm->Timer1Timer();
+        QVERIFY(!w.StartupForm->isVisible());
+        QVERIFY(!w.StartupForm->Timer1->isActive());
+        QVERIFY(w.Form1->isVisible());
+        QVERIFY(script.texts().size() == 1);
+    }
+
+    void aboutBox() {
+        PixelsPerInchPin pin(120);
+        TForm2 about;
+        QCOMPARE(about.windowTitle(), QStringLiteral("Findlark - Programminfo"));
+        QCOMPARE(about.Label1->text(), QStringLiteral("Programminformation"));
+        QCOMPARE(about.Label1->font().pixelSize(), 18);
+        QVERIFY(about.Label1->font().bold());
+        QCOMPARE(about.Label2->text(), QStringLiteral("Findlark"));
+        QVERIFY(about.Label2->wordWrap());
+        QCOMPARE(about.Label2->width(), 309);
+        QCOMPARE(about.Label3->text(), TForm2::CopyrightLine());
+        QCOMPARE(about.Label4->text(), TForm2::LegalNotice());
+        QCOMPARE(about.Label4->size(), QSize(299, 80));
+        QCOMPARE(about.Image1->size(), QSize(38, 36));
+        QCOMPARE(about.size(), QSize(316, 265));
+        QCOMPARE(about.pos(), QPoint(86, 154));
+        QTimer::singleShot(0, about.Button1, [&] { about.Button1->click(); });
+        QCOMPARE(about.exec(), int(QDialog::Accepted));
+    }
+
+    // "Einstellungen sofort durchführen" opens the Options dialog with the hint still up;
+    // the title bar offers no way out, nor does Esc.
+    void firstStartHint() {
+        PixelsPerInchPin pin(120);
+        TForm5 hint;
+        QCOMPARE(hint.windowTitle(), QStringLiteral("Findlark - Starthinweis"));
+        QCOMPARE(hint.size(), QSize(442, 237));
+        QCOMPARE(hint.palette().color(QPalette::Window), QColor(255, 255, 213));
+        QCOMPARE(hint.Label1->text(), QStringLiteral("Willkommen als Benutzer der Findlark"));
+        QCOMPARE(hint.Label1->font().pixelSize(), 20);
+        QVERIFY(hint.Label2->text().startsWith(QStringLiteral("Bevor Sie das Programm nutzen können")));
+        QVERIFY(hint.Label3->text().endsWith(QStringLiteral("indem Sie auf OPTIONEN klicken.")));
+        QVERIFY(!(hint.windowFlags() & Qt::WindowCloseButtonHint));
+
+        int optionsShown = 0;
+        bool hintVisibleMeanwhile = false;
+        hint.setShowOptions([&] {
+            ++optionsShown;
+            hintVisibleMeanwhile = hint.isVisible();
+        });
+        hint.show();
+        QTest::keyClick(&hint, Qt::Key_Escape);
+        QVERIFY(hint.isVisible());
+        QTest::mouseClick(hint.Button1, Qt::LeftButton);
+        QCOMPARE(optionsShown, 1);
+        QVERIFY(hintVisibleMeanwhile);
+        QVERIFY(!hint.isVisible());
+
+        hint.show();
+        QTest::mouseClick(hint.Button2, Qt::LeftButton);
+        QVERIFY(!hint.isVisible());
+        QCOMPARE(optionsShown, 1);
+    }
+
+    // The help layer finds the shipped page and points at a context; without it, its own message.
+    void helpPage() {
+        const BrowserHelp shipped;
+        const QUrl url = shipped.PageUrl(kHelpContextOptions);
+        QVERIFY(url.isLocalFile());
+        QCOMPARE(url.fragment(), QStringLiteral("130"));
+        QFile page(shipped.PagePath());
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QByteArray html = page.readAll();
+        QVERIFY(html.contains("id=\"10\""));
+        QVERIFY(html.contains("id=\"130\""));
+
+        QTemporaryDir empty;
+        BrowserHelp missing(QStringList{empty.path()});
+        ScriptedNotices script;
+        missing.ShowContext(kHelpContextMainWindow);
+        QCOMPARE(script.texts(), QStringList{BrowserHelp::MissingPageMessage()});
+    }
+
+    // The program itself: the message is all there is, then it ends with a failure status.
+    void programWithoutEngineFile() {
+        DataDir data;
+        QProcess program;
+        program.setWorkingDirectory(data.qpath());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(FINDLARK_GUI_PROGRAM), {QStringLiteral("--auto-close-notices")});
+        QVERIFY(program.waitForFinished(60000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), kExitEngineFileMissing);
+        const QString err = QString::fromUtf8(program.readAllStandardError());
+        QVERIFY2(err.contains(kMissingMessage + QLatin1Char('\n')), qPrintable(err));
+        QCOMPARE(err.count(QStringLiteral("Die Konfigurationsdatei")), 1);
+    }
+};
+
+QTEST_MAIN(StartupTest)
+#include "tst_startup.moc"
