@@ -1,0 +1,148 @@
+#pragma once
+// The HTTP client: T_TcpIp holds one blocking IPv4 connection, T_HTTP speaks HTTP/1.0 over it.
+//
+// Threads: a request (Action or Post) runs on one worker thread and uses the component alone;
+// every field below is the worker's while a request runs and the owner's otherwise. Only
+// Abort, ErrorCode, Cancel() and Cancelled() may be touched from another thread meanwhile.
+// OnTrace is called on the worker thread. No exception leaves Action or Post.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/net/ip_misc.h"
+#include "core/net/memory_stream.h"
+#include "core/text/lines.h"
+
+namespace findlark {
+
+// The outcome of a request. 4 is never set.
+enum TransferErrorCode : int32_t {
+    ecNone = 0,
+    ecNoConnection = 1,  // the host name could not be resolved
+    ecSocket = 2,        // the connection could not be made
+    ecProtocol = 3,      // the answer's status line carried a code of 400 or more
+    ecTimeout = 5,       // set by the search run when its watchdog gave up
+};
+
+using TTraceLevel = int;
+inline constexpr TTraceLevel kTraceReceived = 2;  // the only level used
+// Called after each successful receive with the byte count in decimal.
+using TTraceProc = std::function<void(const std::string& s, TTraceLevel level)>;
+
+inline constexpr size_t kReceiveBufferSize = 32512;
+inline constexpr int kNoSocket = -1;
+
+class T_TcpIp {
+public:
+    T_TcpIp();
+    virtual ~T_TcpIp();
+    T_TcpIp(const T_TcpIp&) = delete;
+    T_TcpIp& operator=(const T_TcpIp&) = delete;
+
+    std::string Hostname;
+    TTraceProc OnTrace;
+    uint16_t Port = 0;  // 0: no usable port, the connect fails
+    IpV4Address IpAddress = kNoIpAddress;
+    bool PeerClosed = false;
+    MemoryStream Content;
+    bool Connected = false;
+    std::string ProxyPortText = "8080";
+
+    // Shared with the thread that watches the request.
+    std::atomic<bool> Abort{false};
+    std::atomic<int32_t> ErrorCode{ecNone};
+
+    // Any thread: gives up on the running request. Sets Abort, shuts the open socket down so
+    // that a blocked connect or receive returns at once, and keeps any further connection of
+    // this component from being made until ResetCancel. The request then returns normally
+    // (without an error code of its own); the caller joins its thread after this call.
+    void Cancel();
+    // Owner thread, while no request runs: makes the component usable again after Cancel.
+    void ResetCancel() { cancelled_ = false; }
+    bool Cancelled() const { return cancelled_; }
+
+    int SocketHandle() const;
+
+    // Closes the open socket, makes a new one and connects it; false (and no socket) when
+    // that fails, when port is 0 or when the component was cancelled.
+    virtual bool OpenAndConnect(uint16_t port, IpV4Address address);
+    // A plain download: connect, receive until the peer closes, disconnect.
+    virtual void Action() noexcept;
+    // text followed by CR LF, in one send.
+    virtual void SendCommand(std::string_view text);
+    virtual void Login();
+    virtual void Logout();
+    virtual bool AtEnd();
+
+    // Sends all of the bytes; the number sent, or a negative value when nothing could be
+    // sent. Never traced.
+    long SendData(const char* bytes, size_t length);
+    // One receive of up to size bytes; the count, 0 or less when nothing came. With a null
+    // buffer the bytes go to a temporary one and are dropped.
+    long Receive(char* buffer, size_t size);
+    // The next line without CR and LF, or nothing when the connection ended or the request
+    // was aborted before a line feed.
+    std::optional<std::string> ReadLine();
+
+protected:
+    char* ReceiveBuffer() { return receiveBuffer_.get(); }
+    // Abort set by the watchdog, or the request given up on.
+    bool Stopping() const { return Abort || cancelled_; }
+
+private:
+    void CloseSocket();
+
+    // Guards socketHandle_ between the worker (which alone opens and closes it) and Cancel.
+    mutable std::mutex socketGuard_;
+    int socketHandle_ = kNoSocket;
+    std::atomic<bool> cancelled_{false};
+    std::unique_ptr<char[]> receiveBuffer_;
+};
+
+class T_HTTP : public T_TcpIp {
+public:
+    T_HTTP() = default;
+
+    std::string URL;
+    std::string RequestPath;
+    std::string Proxy;      // host, host:port or a URL; empty: connect directly
+    std::string Sender;     // "From"
+    std::string Reference;  // "Referer"
+    std::string Agent;      // "User-Agent"
+    bool NoCache = false;
+    int32_t StatusCode = 0;
+    std::string StatusText;
+    int32_t ContentLength = 0;
+    std::string ContentType;
+    // The proxy's credentials ("Basic ..."); sent only to a proxy, as Proxy-Authorization.
+    std::string Authorization;
+    StringList AuthenticateHeaders;
+    std::string ContentTypePost = "application/x-www-form-urlencoded";
+
+    // GET of URL after a HEAD to the same place, which may redirect it once. Content holds
+    // the body of the GET answer, rewound.
+    void Action() noexcept override;
+    // POST of Content to URL; Content then holds the body of the answer, rewound.
+    void Post() noexcept;
+    void LoadPostData(const MemoryStream& stream) { LoadPostData(std::string_view(stream.Bytes())); }
+    void LoadPostData(std::string_view bytes);
+    void SetBasicAuth(std::string_view user, std::string_view password);
+
+    void SendRequest(std::string_view method, std::string_view version);
+    void ReadHeaders();
+
+private:
+    void SetTarget(bool forPost);
+    void ReceiveBody(bool keepChunkAfterAbort);
+    void Failed() noexcept;
+
+    bool headExchange_ = false;
+};
+
+}  // namespace findlark

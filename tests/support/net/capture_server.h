@@ -1,0 +1,227 @@
+#pragma once
+// A TCP server for the client tests: it listens on 127.0.0.1 on a port of the kernel's
+// choosing, records every request byte for byte and answers each connection with a script.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace findlark::testing {
+
+// One accepted connection, as the script sees it.
+class Peer {
+public:
+    Peer(int fd, int stopFd) : fd_(fd), stopFd_(stopFd) {}
+
+    // What the client sent: the header block, and as many body bytes as its Content-Length
+    // names.
+    const std::string& Request() const { return request_; }
+
+    void Send(std::string_view bytes) {
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+            if (n <= 0) return;
+            done += static_cast<size_t>(n);
+        }
+    }
+    // Sends one byte at a time with a pause after each.
+    void Trickle(std::string_view bytes, std::chrono::milliseconds pause) {
+        for (char c : bytes) {
+            Send(std::string_view(&c, 1));
+            if (WaitForStop(pause)) return;
+        }
+    }
+    // Waits until the server stops or the client closes its side, at most `limit`; true when
+    // the wait ended early. This is how a silent server behaves.
+    bool WaitForStop(std::chrono::milliseconds limit = std::chrono::hours(1)) {
+        pollfd p[2] = {{stopFd_, POLLIN, 0}, {fd_, POLLIN, 0}};
+        const auto until = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            const int r = ::poll(p, 2, static_cast<int>(std::min<int64_t>(left.count(), 1000)));
+            if (r < 0 && errno != EINTR) return true;
+            if (r <= 0) continue;
+            if (p[0].revents != 0) return true;
+            if (p[1].revents != 0) {
+                char c;
+                const ssize_t n = ::recv(fd_, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+                if (n <= 0) return true;  // the client went away
+                ::recv(fd_, &c, 1, 0);    // stray bytes are dropped
+            }
+        }
+    }
+
+    // Reads the request; false when the client closed before the header block was complete.
+    bool ReadRequest() {
+        char buf[4096];
+        size_t bodyWanted = 0;
+        size_t headerEnd = std::string::npos;
+        for (;;) {
+            if (headerEnd != std::string::npos && request_.size() >= headerEnd + bodyWanted) {
+                return true;
+            }
+            pollfd p[2] = {{stopFd_, POLLIN, 0}, {fd_, POLLIN, 0}};
+            // Bytes already sent are read even when the server is stopping.
+            if (::poll(p, 2, 10000) <= 0 || p[1].revents == 0) return false;
+            const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+            if (n <= 0) return false;
+            request_.append(buf, static_cast<size_t>(n));
+            if (headerEnd == std::string::npos) {
+                const size_t at = request_.find("\r\n\r\n");
+                if (at == std::string::npos) continue;
+                headerEnd = at + 4;
+                bodyWanted = ContentLengthOf(request_.substr(0, headerEnd));
+            }
+        }
+    }
+
+private:
+    static size_t ContentLengthOf(const std::string& head) {
+        std::string lower = head;
+        for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        const size_t at = lower.find("\r\ncontent-length:");
+        if (at == std::string::npos) return 0;
+        return std::strtoul(lower.c_str() + at + 17, nullptr, 10);
+    }
+
+    int fd_;
+    int stopFd_;
+    std::string request_;
+};
+
+class CaptureServer {
+public:
+    // Answers connection k (0-based) by script k; connections beyond the list get the last.
+    using Script = std::function<void(Peer&)>;
+
+    // With readRequests false the scripts start right after the accept and nothing is
+    // recorded: for clients that only listen.
+    explicit CaptureServer(std::vector<Script> scripts, bool readRequests = true)
+        : scripts_(std::move(scripts)), readRequests_(readRequests) {
+        stopFd_ = ::eventfd(0, EFD_CLOEXEC);
+        listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof at;
+        if (stopFd_ < 0 || listenFd_ < 0 ||
+            ::bind(listenFd_, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
+            ::listen(listenFd_, 16) != 0 ||
+            ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&at), &len) != 0) {
+            throw std::runtime_error("capture server: cannot listen");
+        }
+        port_ = ntohs(at.sin_port);
+        thread_ = std::thread([this] { Run(); });
+    }
+    explicit CaptureServer(Script script, bool readRequests = true)
+        : CaptureServer(std::vector<Script>{std::move(script)}, readRequests) {}
+    ~CaptureServer() { Stop(); }
+
+    uint16_t Port() const { return port_; }
+    std::string Url(std::string_view path = "/") const {
+        return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
+    }
+
+    void Stop() {
+        if (!thread_.joinable()) return;
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(stopFd_, &one, sizeof one);
+        thread_.join();
+        ::close(listenFd_);
+        ::close(stopFd_);
+    }
+
+    // The requests received so far, one per connection, in order.
+    std::vector<std::string> Requests() const {
+        std::lock_guard lock(mutex_);
+        return requests_;
+    }
+    int Connections() const { return connections_; }
+
+private:
+    void Run() {
+        for (;;) {
+            pollfd p[2] = {{stopFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}};
+            if (::poll(p, 2, -1) < 0) {
+                if (errno == EINTR) continue;
+                return;
+            }
+            // Connections already made are served even when the server is stopping.
+            if (p[1].revents == 0) return;
+            const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) continue;
+            const int k = connections_++;
+            Peer peer(fd, stopFd_);
+            if (readRequests_) {
+                peer.ReadRequest();
+                std::lock_guard lock(mutex_);
+                requests_.push_back(peer.Request());
+            }
+            if (!scripts_.empty()) {
+                scripts_[std::min<size_t>(static_cast<size_t>(k), scripts_.size() - 1)](peer);
+            }
+            ::close(fd);
+        }
+    }
+
+    std::vector<Script> scripts_;
+    bool readRequests_;
+    int stopFd_ = -1;
+    int listenFd_ = -1;
+    uint16_t port_ = 0;
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> requests_;
+    std::atomic<int> connections_{0};
+};
+
+// Scripts that come up again and again.
+inline CaptureServer::Script Answer(std::string bytes) {
+    return [bytes = std::move(bytes)](Peer& p) { p.Send(bytes); };
+}
+inline CaptureServer::Script Silence() {
+    return [](Peer& p) { p.WaitForStop(); };
+}
+
+// A port on 127.0.0.1 that refuses connections: bound, never listening, held while alive.
+class RefusingPort {
+public:
+    RefusingPort() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof at;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&at), &len) != 0) {
+            throw std::runtime_error("refusing port: cannot bind");
+        }
+        port_ = ntohs(at.sin_port);
+    }
+    ~RefusingPort() { ::close(fd_); }
+    uint16_t Port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    uint16_t port_ = 0;
+};
+
+}  // namespace findlark::testing
