@@ -1,10 +1,11 @@
 #include "core/net/ip_misc.h"
 
 #include <arpa/inet.h>
-#include <cstring>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+
+#include <cstring>
 
 #include "core/text/number.h"
 

@@ -8,7 +8,7 @@
 namespace findlark {
 
 class MemoryStream {
-public:
+  public:
     MemoryStream() = default;
     explicit MemoryStream(std::string_view bytes) : bytes_(bytes) {}
 
@@ -45,7 +45,7 @@ public:
     }
     void Write(std::string_view bytes) { Write(bytes.data(), bytes.size()); }
 
-private:
+  private:
     std::string bytes_;
     size_t pos_ = 0;
 };

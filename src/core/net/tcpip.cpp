@@ -321,7 +321,8 @@ void T_HTTP::ReadHeaders() {
 
 void T_HTTP::ReceiveBody(bool keepChunkAfterAbort) {
     Content.Clear();
-    if (ContentLength > 0) Content.Reserve(static_cast<size_t>(std::min(ContentLength, kMaxReserve)));
+    if (ContentLength > 0)
+        Content.Reserve(static_cast<size_t>(std::min(ContentLength, kMaxReserve)));
     while (!AtEnd() && !Stopping()) {
         const long n = Receive(ReceiveBuffer(), kReceiveBufferSize);
         if (n > 0 && (keepChunkAfterAbort || !Stopping())) {

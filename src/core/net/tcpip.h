@@ -39,7 +39,7 @@ inline constexpr size_t kReceiveBufferSize = 32512;
 inline constexpr int kNoSocket = -1;
 
 class T_TcpIp {
-public:
+  public:
     T_TcpIp();
     virtual ~T_TcpIp();
     T_TcpIp(const T_TcpIp&) = delete;
@@ -90,12 +90,12 @@ public:
     // was aborted before a line feed.
     std::optional<std::string> ReadLine();
 
-protected:
+  protected:
     char* ReceiveBuffer() { return receiveBuffer_.get(); }
     // Abort set by the watchdog, or the request given up on.
     bool Stopping() const { return Abort || cancelled_; }
 
-private:
+  private:
     void CloseSocket();
 
     // Guards socketHandle_ between the worker (which alone opens and closes it) and Cancel.
@@ -106,7 +106,7 @@ private:
 };
 
 class T_HTTP : public T_TcpIp {
-public:
+  public:
     T_HTTP() = default;
 
     std::string URL;
@@ -130,14 +130,16 @@ public:
     void Action() noexcept override;
     // POST of Content to URL; Content then holds the body of the answer, rewound.
     void Post() noexcept;
-    void LoadPostData(const MemoryStream& stream) { LoadPostData(std::string_view(stream.Bytes())); }
+    void LoadPostData(const MemoryStream& stream) {
+        LoadPostData(std::string_view(stream.Bytes()));
+    }
     void LoadPostData(std::string_view bytes);
     void SetBasicAuth(std::string_view user, std::string_view password);
 
     void SendRequest(std::string_view method, std::string_view version);
     void ReadHeaders();
 
-private:
+  private:
     void SetTarget(bool forPost);
     void ReceiveBody(bool keepChunkAfterAbort);
     void Failed() noexcept;

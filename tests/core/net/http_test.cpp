@@ -56,8 +56,9 @@ TEST(Request, WithoutOptionalHeadersOnlyTheRequestLineIsSent) {
     http.URL = server.Url("/search?q=a+b&x=%22");
     http.Action();
     server.Stop();
-    EXPECT_EQ(server.Requests(), (std::vector<std::string>{"HEAD /search?q=a+b&x=%22 HTTP/1.0\r\n\r\n",
-                                                           "GET /search?q=a+b&x=%22 HTTP/1.0\r\n\r\n"}));
+    EXPECT_EQ(server.Requests(),
+              (std::vector<std::string>{"HEAD /search?q=a+b&x=%22 HTTP/1.0\r\n\r\n",
+                                        "GET /search?q=a+b&x=%22 HTTP/1.0\r\n\r\n"}));
 }
 
 TEST(Request, PostSendsLengthTypeAndTheBodyAfterTheHeaders) {
@@ -121,7 +122,8 @@ TEST_P(ProxyRequest, NamesTheUrlAndSendsTheCredentialsToTheProxy) {
     }
     proxy.Stop();
     const std::string credentials = "Proxy-Authorization: Basic dXNlcjpzZWNyZXQ=\r\n\r\n";
-    const std::string target = std::string(" ") + c.requestTarget + " HTTP/1.0\r\nUser-Agent: A\r\n";
+    const std::string target =
+        std::string(" ") + c.requestTarget + " HTTP/1.0\r\nUser-Agent: A\r\n";
     if (c.post) {
         EXPECT_EQ(proxy.Requests(),
                   std::vector<std::string>{"POST" + target + "Content-Length: 3\r\n" +
@@ -136,11 +138,12 @@ TEST_P(ProxyRequest, NamesTheUrlAndSendsTheCredentialsToTheProxy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProxyRequest,
-    ::testing::Values(ProxyCase{false, "www.example.org/find?q=x", "http://www.example.org/find?q=x"},
-                      ProxyCase{false, "http://www.example.org/find", "http://www.example.org/find"},
-                      ProxyCase{false, "ftp://ftp.example.org/pub", "ftp://ftp.example.org/pub"},
-                      ProxyCase{true, "www.example.org/cgi", "www.example.org/cgi"},
-                      ProxyCase{true, "http://www.example.org/cgi", "http://www.example.org/cgi"}));
+    ::testing::Values(
+        ProxyCase{false, "www.example.org/find?q=x", "http://www.example.org/find?q=x"},
+        ProxyCase{false, "http://www.example.org/find", "http://www.example.org/find"},
+        ProxyCase{false, "ftp://ftp.example.org/pub", "ftp://ftp.example.org/pub"},
+        ProxyCase{true, "www.example.org/cgi", "www.example.org/cgi"},
+        ProxyCase{true, "http://www.example.org/cgi", "http://www.example.org/cgi"}));
 
 TEST(Target, PortsComeFromTheUrlTheProxyOrTheDefaults) {
     {
@@ -202,8 +205,8 @@ TEST(Target, ARefusedConnectionFailsWith2AndSendsNothing) {
 
 TEST(Redirect, TheHeadAnswerSendsTheGetElsewhereOnce) {
     CaptureServer target(Answer("HTTP/1.0 200 OK\r\n\r\nmoved page"));
-    CaptureServer origin(Answer("HTTP/1.0 302 Found\r\nLocation: " + target.Url("/new?x=1") +
-                                "\r\n\r\n"));
+    CaptureServer origin(
+        Answer("HTTP/1.0 302 Found\r\nLocation: " + target.Url("/new?x=1") + "\r\n\r\n"));
     T_HTTP http;
     http.URL = origin.Url("/old");
     http.Action();
@@ -216,8 +219,9 @@ TEST(Redirect, TheHeadAnswerSendsTheGetElsewhereOnce) {
 }
 
 TEST(Redirect, ALocationWithoutPortKeepsThePort) {
-    CaptureServer origin(Scripts{Answer("HTTP/1.0 301 Moved\r\nlocation: http://127.0.0.1/moved\r\n\r\n"),
-                                 Answer("HTTP/1.0 200 OK\r\n\r\nhere")});
+    CaptureServer origin(
+        Scripts{Answer("HTTP/1.0 301 Moved\r\nlocation: http://127.0.0.1/moved\r\n\r\n"),
+                Answer("HTTP/1.0 200 OK\r\n\r\nhere")});
     T_HTTP http;
     http.URL = origin.Url("/old");
     http.Action();
@@ -241,16 +245,16 @@ TEST(Redirect, APathOnlyLocationLeavesNoHostAndFailsWith1) {
 }
 
 TEST(Redirect, ThroughAProxyTheLocationBecomesTheRequestTarget) {
-    CaptureServer proxy(
-        Scripts{Answer("HTTP/1.0 302 Found\r\nLocation: http://other.example/new\r\n\r\n"),
-                Answer(kOk)});
+    CaptureServer proxy(Scripts{
+        Answer("HTTP/1.0 302 Found\r\nLocation: http://other.example/new\r\n\r\n"), Answer(kOk)});
     T_HTTP http;
     http.Proxy = HostPort(proxy);
     http.URL = "http://www.example.org/old";
     http.Action();
     proxy.Stop();
-    EXPECT_EQ(proxy.Requests(), (std::vector<std::string>{"HEAD http://www.example.org/old HTTP/1.0\r\n\r\n",
-                                                          "GET http://other.example/new HTTP/1.0\r\n\r\n"}));
+    EXPECT_EQ(proxy.Requests(),
+              (std::vector<std::string>{"HEAD http://www.example.org/old HTTP/1.0\r\n\r\n",
+                                        "GET http://other.example/new HTTP/1.0\r\n\r\n"}));
 }
 
 TEST(Redirect, ALocationInTheGetAnswerIsNotFollowed) {
@@ -280,16 +284,15 @@ TEST(Headers, NamesMatchInAnyCaseAndTheValueStartsTwoAfterTheColon) {
     target.Stop();
     EXPECT_EQ(target.Connections(), 1);
 
-    CaptureServer server(Answer(
-        "HTTP/1.0 200 OK\r\nCONTENT-TYPE: text/plain\r\ncontent-LENGTH: 5\r\n"
-        "Www-Authenticate: Basic realm=\"a\"\r\nno colon here\r\nX-Other: y\r\n"
-        "WWW-AUTHENTICATE: Digest realm=\"b\"\r\n\r\nhello"));
+    CaptureServer server(
+        Answer("HTTP/1.0 200 OK\r\nCONTENT-TYPE: text/plain\r\ncontent-LENGTH: 5\r\n"
+               "Www-Authenticate: Basic realm=\"a\"\r\nno colon here\r\nX-Other: y\r\n"
+               "WWW-AUTHENTICATE: Digest realm=\"b\"\r\n\r\nhello"));
     http.URL = server.Url("/");
     http.Action();
     EXPECT_EQ(http.ContentType, "text/plain");
     EXPECT_EQ(http.ContentLength, 5);
-    EXPECT_EQ(http.AuthenticateHeaders,
-              (StringList{"Basic realm=\"a\"", "Digest realm=\"b\""}));
+    EXPECT_EQ(http.AuthenticateHeaders, (StringList{"Basic realm=\"a\"", "Digest realm=\"b\""}));
     EXPECT_EQ(http.Content.Bytes(), "hello");
 
     CaptureServer tight(Answer("HTTP/1.0 200 OK\r\nContent-Type:text/html\r\n\r\n"));
@@ -304,8 +307,8 @@ TEST(Headers, AContentLengthThatIsNoNumberCountsAsNone) {
     const std::pair<const char*, int32_t> cases[] = {
         {"12", 12}, {"12 ", 12}, {"  7", 7}, {"many", 0}, {"-5", 0}, {"", 0}, {"99999999999", 0}};
     for (const auto& [value, want] : cases) {
-        CaptureServer server(Answer(std::string("HTTP/1.0 200 OK\r\nContent-Length: ") + value +
-                                    "\r\n\r\n"));
+        CaptureServer server(
+            Answer(std::string("HTTP/1.0 200 OK\r\nContent-Length: ") + value + "\r\n\r\n"));
         T_HTTP http;
         http.URL = server.Url("/");
         http.Action();
@@ -355,24 +358,28 @@ const std::string kPage = "HTTP/1.0 200 Fine\r\n\r\npage";
 INSTANTIATE_TEST_SUITE_P(
     Cases, Status,
     ::testing::Values(
-        StatusCase{"Head404On10", "HTTP/1.0 404 Not Found\r\n\r\n", kPage, 3, 404, "Not Found", 1, ""},
-        StatusCase{"Head404On11", "HTTP/1.1 404 Not Found\r\n\r\n", kPage, 3, 404, "Not Found", 1, ""},
-        StatusCase{"Head500", "HTTP/1.0 500 Server Error\r\n\r\n", kPage, 3, 500, "Server Error", 1, ""},
+        StatusCase{"Head404On10", "HTTP/1.0 404 Not Found\r\n\r\n", kPage, 3, 404, "Not Found", 1,
+                   ""},
+        StatusCase{"Head404On11", "HTTP/1.1 404 Not Found\r\n\r\n", kPage, 3, 404, "Not Found", 1,
+                   ""},
+        StatusCase{"Head500", "HTTP/1.0 500 Server Error\r\n\r\n", kPage, 3, 500, "Server Error", 1,
+                   ""},
         // A server that knows no HEAD: the GET still goes out, to the original place.
         StatusCase{"Head405", "HTTP/1.1 405 Method Not Allowed\r\nLocation: @ELSEWHERE@\r\n\r\n",
                    kPage, 0, 200, "Fine", 2, "page"},
-        StatusCase{"Head501", "HTTP/1.0 501 Not Implemented\r\nLocation: @ELSEWHERE@\r\n\r\n", kPage,
-                   0, 200, "Fine", 2, "page"},
+        StatusCase{"Head501", "HTTP/1.0 501 Not Implemented\r\nLocation: @ELSEWHERE@\r\n\r\n",
+                   kPage, 0, 200, "Fine", 2, "page"},
         StatusCase{"Get405", kOk, "HTTP/1.1 405 Method Not Allowed\r\n\r\n", 3, 405,
                    "Method Not Allowed", 2, "\r\n"},
         // After a failing GET the rest of the answer is the content.
-        StatusCase{"Get404", kOk, "HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\n\r\n<h1>no</h1>",
-                   3, 404, "Not Found", 2, "Content-Type: text/html\r\n\r\n<h1>no</h1>"},
+        StatusCase{"Get404", kOk,
+                   "HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\n\r\n<h1>no</h1>", 3, 404,
+                   "Not Found", 2, "Content-Type: text/html\r\n\r\n<h1>no</h1>"},
         StatusCase{"Get11Ok", "HTTP/1.1 200 OK\r\n\r\n", "HTTP/1.1 204 No Content\r\n\r\n", 0, 204,
                    "No Content", 2, ""},
         // Other versions are not recognised at all.
-        StatusCase{"OtherVersions", "HTTP/2 404 Not Found\r\n\r\n", "HTTP/0.9 500 Bad\r\n\r\npage", 0,
-                   0, "", 2, "page"},
+        StatusCase{"OtherVersions", "HTTP/2 404 Not Found\r\n\r\n", "HTTP/0.9 500 Bad\r\n\r\npage",
+                   0, 0, "", 2, "page"},
         // Status digits that are no number: a protocol failure.
         StatusCase{"NoDigits", "HTTP/1.0 4x4 Odd\r\n\r\n", kPage, 3, 0, "Odd", 1, ""},
         StatusCase{"ShortLine", "HTTP/1.0 20\r\n\r\n", kPage, 3, 0, "", 1, ""}),
@@ -397,7 +404,8 @@ TEST(Body, EndsWithTheConnectionAndArrivesWholeChunkByChunk) {
     // Every byte received is traced once: headers a byte at a time, the body in chunks.
     EXPECT_EQ(std::accumulate(counts.begin(), counts.end(), 0L),
               static_cast<long>(2 * head.size() + body.size()));
-    EXPECT_LE(*std::max_element(counts.begin(), counts.end()), static_cast<long>(kReceiveBufferSize));
+    EXPECT_LE(*std::max_element(counts.begin(), counts.end()),
+              static_cast<long>(kReceiveBufferSize));
     EXPECT_GE(std::count_if(counts.begin(), counts.end(), [](long n) { return n > 1; }), 10);
 }
 
@@ -437,7 +445,7 @@ TEST(Failure, AnExceptionFromTheTraceHandlerEndsTheRequestAsAFailure) {
 
 // Giving up on a request from another thread, as the search run does after a time-out.
 class GiveUp : public ::testing::Test {
-protected:
+  protected:
     // Runs the request on a worker, cancels it after `after` and waits for the worker.
     void RunAndCancel(std::function<void()> request, std::chrono::milliseconds after = 200ms) {
         std::promise<void> done;

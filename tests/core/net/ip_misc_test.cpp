@@ -1,6 +1,7 @@
+#include "core/net/ip_misc.h"
+
 #include <gtest/gtest.h>
 
-#include "core/net/ip_misc.h"
 #include "core/net/tcpip.h"
 
 namespace findlark {
@@ -52,10 +53,15 @@ TEST(LastPos, FindsTheLastOccurrenceOneBased) {
 }
 
 TEST(Base64, EncodesWithPaddingInTheStandardAlphabet) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"", ""},           {"f", "Zg=="},         {"fo", "Zm8="},     {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
-        {"\xff\xfe", "//4="}, {std::string("\0\0\0", 3), "AAAA"}};
+    const std::pair<std::string, std::string> cases[] = {{"", ""},
+                                                         {"f", "Zg=="},
+                                                         {"fo", "Zm8="},
+                                                         {"foo", "Zm9v"},
+                                                         {"foob", "Zm9vYg=="},
+                                                         {"fooba", "Zm9vYmE="},
+                                                         {"foobar", "Zm9vYmFy"},
+                                                         {"\xff\xfe", "//4="},
+                                                         {std::string("\0\0\0", 3), "AAAA"}};
     for (const auto& [in, out] : cases) EXPECT_EQ(EncodeBase64(in), out) << in;
 }
 
@@ -108,7 +114,7 @@ TEST(ResolveHost, AsksTheSystemResolver) {
 
 TEST(ParsePort, AcceptsWholeNumbersFrom1To65535) {
     const std::pair<const char*, std::optional<uint16_t>> cases[] = {
-        {"80", 80},       {" 8080", 8080},        {"$50", 80},          {"65535", 65535},
+        {"80", 80},          {" 8080", 8080},         {"$50", 80},          {"65535", 65535},
         {"0", std::nullopt}, {"65536", std::nullopt}, {"-1", std::nullopt}, {"abc", std::nullopt},
         {"", std::nullopt},  {"80x", std::nullopt}};
     for (const auto& [text, port] : cases) EXPECT_EQ(ParsePort(text), port) << text;

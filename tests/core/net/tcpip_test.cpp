@@ -1,11 +1,12 @@
 // The connection layer against a server of the test's own on 127.0.0.1.
+#include "core/net/tcpip.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <future>
 #include <thread>
 
-#include "core/net/tcpip.h"
 #include "support/net/capture_server.h"
 
 namespace findlark {
@@ -26,7 +27,7 @@ struct Trace {
 
 // A component connected to a server that sends `bytes` right after the accept.
 class Connected : public ::testing::Test {
-protected:
+  protected:
     void ConnectTo(CaptureServer& server) {
         tcp.Hostname = "127.0.0.1";
         tcp.Port = server.Port();
@@ -154,10 +155,10 @@ TEST(Login, AnEarlierFailureOfTheRequestKeepsItsCodeAndConnectsNowhere) {
 
 TEST(Login, ASecondLoginClosesTheFirstConnection) {
     std::promise<bool> firstClosed;
-    CaptureServer server(std::vector<CaptureServer::Script>{
-                             [&](Peer& p) { firstClosed.set_value(p.WaitForStop(10s)); },
-                             Silence()},
-                         false);
+    CaptureServer server(
+        std::vector<CaptureServer::Script>{
+            [&](Peer& p) { firstClosed.set_value(p.WaitForStop(10s)); }, Silence()},
+        false);
     T_TcpIp tcp;
     tcp.Hostname = "127.0.0.1";
     tcp.Port = server.Port();

@@ -28,7 +28,7 @@ std::string Lower(std::string s) {
 }
 
 class PythonPeer : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!PythonOrigin::Program()) GTEST_SKIP() << "python3 is not installed";
         dir.Write("root/page.html", page);
@@ -68,7 +68,7 @@ TEST_F(PythonPeer, AMissingFileAndAnUnsupportedPostFailWith3) {
 }
 
 class NginxPeer : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!NginxOrigin::Program()) GTEST_SKIP() << "nginx is not installed";
         dir.Write("root/page.html", page);
@@ -138,7 +138,7 @@ TEST_F(NginxPeer, AHeadRefusedWith405StillGetsThePage) {
 
 // Through tinyproxy with BasicAuth to an origin that records what reaches it.
 class ProxyPeer : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!Tinyproxy::Program()) GTEST_SKIP() << "tinyproxy is not installed";
         T_HTTP credentials;

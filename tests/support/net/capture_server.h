@@ -11,8 +11,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
@@ -25,7 +25,7 @@ namespace findlark::testing {
 
 // One accepted connection, as the script sees it.
 class Peer {
-public:
+  public:
     Peer(int fd, int stopFd) : fd_(fd), stopFd_(stopFd) {}
 
     // What the client sent: the header block, and as many body bytes as its Content-Length
@@ -93,7 +93,7 @@ public:
         }
     }
 
-private:
+  private:
     static size_t ContentLengthOf(const std::string& head) {
         std::string lower = head;
         for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
@@ -108,7 +108,7 @@ private:
 };
 
 class CaptureServer {
-public:
+  public:
     // Answers connection k (0-based) by script k; connections beyond the list get the last.
     using Script = std::function<void(Peer&)>;
 
@@ -156,7 +156,7 @@ public:
     }
     int Connections() const { return connections_; }
 
-private:
+  private:
     void Run() {
         for (;;) {
             pollfd p[2] = {{stopFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}};
@@ -203,7 +203,7 @@ inline CaptureServer::Script Silence() {
 
 // A port on 127.0.0.1 that refuses connections: bound, never listening, held while alive.
 class RefusingPort {
-public:
+  public:
     RefusingPort() {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in at{};
@@ -219,7 +219,7 @@ public:
     ~RefusingPort() { ::close(fd_); }
     uint16_t Port() const { return port_; }
 
-private:
+  private:
     int fd_ = -1;
     uint16_t port_ = 0;
 };

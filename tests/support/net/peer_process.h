@@ -63,9 +63,10 @@ inline std::string ReadAll(const std::string& path) {
 
 // A unique folder below the system's temporary folder, removed with everything in it.
 class TempDir {
-public:
+  public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "findlark-net-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "findlark-net-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
     }
@@ -80,7 +81,7 @@ public:
         std::ofstream(path_ / name, std::ios::binary) << bytes;
     }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -105,7 +106,7 @@ inline std::string RawExchange(uint16_t port, const std::string& request) {
 }
 
 class PeerProcess {
-public:
+  public:
     PeerProcess() = default;
     PeerProcess(const PeerProcess&) = delete;
     PeerProcess& operator=(const PeerProcess&) = delete;
@@ -171,7 +172,7 @@ public:
 
     std::string Log() const { return ReadAll(log_); }
 
-private:
+  private:
     pid_t pid_ = -1;
     std::string log_;
 };

@@ -15,7 +15,7 @@ inline std::string RandomToken() {
 
 // Serves the folder root/ of `dir`; the readiness probe fetches a file only this instance has.
 class StaticOrigin {
-public:
+  public:
     explicit StaticOrigin(const TempDir& dir) : dir_(dir), token_(RandomToken()) {
         dir_.Write("root/" + token_ + ".txt", token_);
     }
@@ -25,15 +25,15 @@ public:
     }
     std::string Log() const { return process_.Log(); }
 
-protected:
+  protected:
     template <typename ArgvFor>
     bool StartOnFreePort(const std::string& logName, ArgvFor argvFor) {
         for (int attempt = 0; attempt < 5; ++attempt) {
             port_ = FreePort();
             const std::vector<std::string> argv = argvFor(port_);
             const auto ready = [this] {
-                return RawExchange(port_, "GET /" + token_ + ".txt HTTP/1.0\r\n\r\n").find(token_) !=
-                       std::string::npos;
+                return RawExchange(port_, "GET /" + token_ + ".txt HTTP/1.0\r\n\r\n")
+                           .find(token_) != std::string::npos;
             };
             if (process_.Start(argv, dir_ / logName, ready)) return true;
         }
@@ -47,20 +47,21 @@ protected:
 };
 
 class PythonOrigin : public StaticOrigin {
-public:
+  public:
     using StaticOrigin::StaticOrigin;
     static std::optional<std::string> Program() { return FindProgram("python3"); }
     bool Start() {
         const std::string python = *Program();
         return StartOnFreePort("python.log", [&](uint16_t port) {
-            return std::vector<std::string>{python, "-m", "http.server", std::to_string(port),
-                                            "--bind", "127.0.0.1", "--directory", dir_ / "root"};
+            return std::vector<std::string>{
+                python,   "-m",        "http.server", std::to_string(port),
+                "--bind", "127.0.0.1", "--directory", dir_ / "root"};
         });
     }
 };
 
 class NginxOrigin : public StaticOrigin {
-public:
+  public:
     using StaticOrigin::StaticOrigin;
     static std::optional<std::string> Program() { return FindProgram("nginx"); }
     // `locations` is pasted into the server block; "@PORT@" in it stands for the port.
@@ -75,21 +76,37 @@ public:
             // As root the workers would otherwise drop to an account that cannot read the
             // private temporary folder.
             const std::string user = RunningAsRoot() ? "user root;\n" : "";
-            dir_.Write("nginx.conf",
-                       user + "worker_processes 1;\npid " + d + "/nginx.pid;\nerror_log " + d +
-                           "/error.log;\nevents { worker_connections 64; }\nhttp {\n"
-                           "  access_log " + d + "/access.log;\n"
-                           "  client_body_temp_path " + d + "/body;\n"
-                           "  proxy_temp_path " + d + "/proxy;\n"
-                           "  fastcgi_temp_path " + d + "/fastcgi;\n"
-                           "  uwsgi_temp_path " + d + "/uwsgi;\n"
-                           "  scgi_temp_path " + d + "/scgi;\n"
-                           "  types { text/html html; text/plain txt; }\n"
-                           "  default_type application/octet-stream;\n"
-                           "  server {\n    listen 127.0.0.1:" + std::to_string(port) + ";\n"
-                           "    root " + d + "/root;\n" + extra + "  }\n}\n");
-            return std::vector<std::string>{nginx, "-p", d, "-e", d + "/error.log", "-c",
-                                            d + "/nginx.conf", "-g", "daemon off;"};
+            dir_.Write("nginx.conf", user + "worker_processes 1;\npid " + d +
+                                         "/nginx.pid;\nerror_log " + d +
+                                         "/error.log;\nevents { worker_connections 64; }\nhttp {\n"
+                                         "  access_log " +
+                                         d +
+                                         "/access.log;\n"
+                                         "  client_body_temp_path " +
+                                         d +
+                                         "/body;\n"
+                                         "  proxy_temp_path " +
+                                         d +
+                                         "/proxy;\n"
+                                         "  fastcgi_temp_path " +
+                                         d +
+                                         "/fastcgi;\n"
+                                         "  uwsgi_temp_path " +
+                                         d +
+                                         "/uwsgi;\n"
+                                         "  scgi_temp_path " +
+                                         d +
+                                         "/scgi;\n"
+                                         "  types { text/html html; text/plain txt; }\n"
+                                         "  default_type application/octet-stream;\n"
+                                         "  server {\n    listen 127.0.0.1:" +
+                                         std::to_string(port) +
+                                         ";\n"
+                                         "    root " +
+                                         d + "/root;\n" + extra + "  }\n}\n");
+            return std::vector<std::string>{
+                nginx, "-p",         d, "-e", d + "/error.log", "-c", d + "/nginx.conf",
+                "-g",  "daemon off;"};
         });
     }
 };
@@ -97,7 +114,7 @@ public:
 // A forward proxy that wants Basic credentials. The readiness probe goes through it to a
 // tiny origin of its own.
 class Tinyproxy {
-public:
+  public:
     Tinyproxy(const TempDir& dir, std::string user, std::string password)
         : dir_(dir), user_(std::move(user)), password_(std::move(password)) {}
     static std::optional<std::string> Program() { return FindProgram("tinyproxy"); }
@@ -131,7 +148,7 @@ public:
         return false;
     }
 
-private:
+  private:
     const TempDir& dir_;
     std::string user_;
     std::string password_;
