@@ -18,7 +18,7 @@ namespace {
 // One style on every platform, so the designed pixel layout looks the same everywhere, with
 // the program's tooltip delay. (How long a tooltip stays is set per control, see SetHint.)
 class FindlarkStyle : public QProxyStyle {
-public:
+  public:
     FindlarkStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
@@ -28,7 +28,8 @@ public:
     }
 
     // Tabs as narrow as the designed ones, so the four captions fit the designed width.
-    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
         const DesignScale s(ScreenPixelsPerInchNow());
         if (metric == PM_TabBarTabHSpace) return s(12);
         if (metric == PM_TabBarTabVSpace) return s(8);

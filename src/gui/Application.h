@@ -25,10 +25,10 @@ inline constexpr int kExitEngineFileMissing = 1;
 struct AppWindows {
     TStartupForm* StartupForm = nullptr;
     TForm1* Form1 = nullptr;
-    TForm2* Form2 = nullptr;        // About box
-    TForm3* Form3 = nullptr;        // Options dialog
-    TFehler* Fehler = nullptr;      // transfer error dialog
-    TForm5* Form5 = nullptr;        // first-start hint
+    TForm2* Form2 = nullptr;            // About box
+    TForm3* Form3 = nullptr;            // Options dialog
+    TFehler* Fehler = nullptr;          // transfer error dialog
+    TForm5* Form5 = nullptr;            // first-start hint
     TResultForm* ResultForm = nullptr;  // statistics dialog
 };
 
@@ -41,7 +41,7 @@ void InitApplication();
 void ShowOptionsDialog(AppWindows& windows);
 
 class FindlarkShell {
-public:
+  public:
     struct Options {
         // Empty: the working directory, as the program always runs.
         std::string dataDirectory;
@@ -62,7 +62,7 @@ public:
     // Start() and the message loop; returns the exit status.
     int Run();
 
-private:
+  private:
     struct Owned;
     std::unique_ptr<Owned> owned_;
     AppWindows windows_;

@@ -27,7 +27,8 @@ PixelsPerInchPin::PixelsPerInchPin(int pixelsPerInch) : previous_(g_pinnedPixels
 PixelsPerInchPin::~PixelsPerInchPin() { g_pinnedPixelsPerInch = previous_; }
 
 int DesignScale::operator()(int designed) const {
-    return static_cast<int>(std::lround(static_cast<double>(designed) * ppi_ / kDesignPixelsPerInch));
+    return static_cast<int>(
+        std::lround(static_cast<double>(designed) * ppi_ / kDesignPixelsPerInch));
 }
 
 QRect DesignScale::rect(int left, int top, int width, int height) const {

@@ -18,18 +18,18 @@ void SetPixelsPerInchOverride(int pixelsPerInch);
 
 // Pins the pixels per inch while it lives.
 class PixelsPerInchPin {
-public:
+  public:
     explicit PixelsPerInchPin(int pixelsPerInch);
     ~PixelsPerInchPin();
     PixelsPerInchPin(const PixelsPerInchPin&) = delete;
     PixelsPerInchPin& operator=(const PixelsPerInchPin&) = delete;
 
-private:
+  private:
     int previous_;
 };
 
 class DesignScale {
-public:
+  public:
     explicit DesignScale(int pixelsPerInch) : ppi_(pixelsPerInch) {}
     int pixelsPerInch() const { return ppi_; }
 
@@ -46,7 +46,7 @@ public:
     // A font given in pixels at design size.
     QFont font(const QString& family, int designPixels, bool bold = false) const;
 
-private:
+  private:
     int ppi_;
 };
 
@@ -61,7 +61,7 @@ void InstallFontSubstitutes();
 namespace findlark::gui {
 
 // Tooltip timing of the whole program.
-inline constexpr int kHintPauseMs = 500;      // before the first tooltip
+inline constexpr int kHintPauseMs = 500;       // before the first tooltip
 inline constexpr int kHintShortPauseMs = 100;  // before a further one while one shows
 inline constexpr int kHintHidePauseMs = 5000;  // how long a tooltip stays
 

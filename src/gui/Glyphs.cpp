@@ -17,84 +17,85 @@ void DrawMagnifier(QPainter& p, const QRectF& r, const QColor& rim) {
     p.setBrush(QColor(210, 235, 255));
     p.drawEllipse(lens);
     p.setPen(QPen(QColor(90, 60, 30), s * 0.16, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(r.left() + s * 0.62, r.top() + s * 0.62), QPointF(r.right() - s * 0.08, r.bottom() - s * 0.08));
+    p.drawLine(QPointF(r.left() + s * 0.62, r.top() + s * 0.62),
+               QPointF(r.right() - s * 0.08, r.bottom() - s * 0.08));
 }
 
 void DrawGlyph(QPainter& p, Glyph glyph, qreal s) {
     const QRectF box(s * 0.06, s * 0.06, s * 0.88, s * 0.88);
     switch (glyph) {
-    case Glyph::Start: {
-        DrawMagnifier(p, QRectF(0, 0, s * 0.8, s * 0.8), QColor(30, 90, 160));
-        QPainterPath play;
-        play.moveTo(s * 0.55, s * 0.45);
-        play.lineTo(s * 0.98, s * 0.72);
-        play.lineTo(s * 0.55, s * 0.98);
-        play.closeSubpath();
-        p.setPen(QPen(QColor(0, 90, 0), s * 0.04));
-        p.setBrush(QColor(40, 180, 40));
-        p.drawPath(play);
-        break;
-    }
-    case Glyph::Stop: {
-        QPolygonF octagon;
-        for (int i = 0; i < 8; ++i) {
-            const qreal a = qDegreesToRadians(22.5 + 45.0 * i);
-            octagon << QPointF(s / 2 + s * 0.45 * qCos(a), s / 2 + s * 0.45 * qSin(a));
+        case Glyph::Start: {
+            DrawMagnifier(p, QRectF(0, 0, s * 0.8, s * 0.8), QColor(30, 90, 160));
+            QPainterPath play;
+            play.moveTo(s * 0.55, s * 0.45);
+            play.lineTo(s * 0.98, s * 0.72);
+            play.lineTo(s * 0.55, s * 0.98);
+            play.closeSubpath();
+            p.setPen(QPen(QColor(0, 90, 0), s * 0.04));
+            p.setBrush(QColor(40, 180, 40));
+            p.drawPath(play);
+            break;
         }
-        p.setPen(QPen(QColor(120, 0, 0), s * 0.05));
-        p.setBrush(QColor(210, 30, 30));
-        p.drawPolygon(octagon);
-        p.setPen(QPen(Qt::white, s * 0.12, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(s * 0.3, s * 0.5), QPointF(s * 0.7, s * 0.5));
-        break;
-    }
-    case Glyph::Options: {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(90, 90, 100));
-        for (int i = 0; i < 8; ++i) {
-            p.save();
-            p.translate(s / 2, s / 2);
-            p.rotate(45.0 * i);
-            p.drawRect(QRectF(-s * 0.08, -s * 0.47, s * 0.16, s * 0.2));
-            p.restore();
+        case Glyph::Stop: {
+            QPolygonF octagon;
+            for (int i = 0; i < 8; ++i) {
+                const qreal a = qDegreesToRadians(22.5 + 45.0 * i);
+                octagon << QPointF(s / 2 + s * 0.45 * qCos(a), s / 2 + s * 0.45 * qSin(a));
+            }
+            p.setPen(QPen(QColor(120, 0, 0), s * 0.05));
+            p.setBrush(QColor(210, 30, 30));
+            p.drawPolygon(octagon);
+            p.setPen(QPen(Qt::white, s * 0.12, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(s * 0.3, s * 0.5), QPointF(s * 0.7, s * 0.5));
+            break;
         }
-        p.drawEllipse(QPointF(s / 2, s / 2), s * 0.32, s * 0.32);
-        p.setBrush(QColor(220, 220, 225));
-        p.drawEllipse(QPointF(s / 2, s / 2), s * 0.13, s * 0.13);
-        break;
-    }
-    case Glyph::About:
-    case Glyph::Help: {
-        const bool about = glyph == Glyph::About;
-        p.setPen(QPen(about ? QColor(20, 60, 140) : QColor(140, 100, 0), s * 0.05));
-        p.setBrush(about ? QColor(60, 120, 220) : QColor(250, 200, 40));
-        p.drawEllipse(box);
-        QFont f(QStringLiteral("DejaVu Sans"));
-        f.setBold(true);
-        f.setPixelSize(qMax(1, qRound(s * 0.68)));
-        p.setFont(f);
-        p.setPen(about ? Qt::white : QColor(60, 40, 0));
-        p.drawText(box, Qt::AlignCenter, about ? QStringLiteral("i") : QStringLiteral("?"));
-        break;
-    }
-    case Glyph::End: {
-        p.setPen(QPen(QColor(80, 50, 20), s * 0.05));
-        p.setBrush(QColor(170, 120, 70));
-        p.drawRect(QRectF(s * 0.1, s * 0.06, s * 0.45, s * 0.88));
-        QPainterPath arrow;
-        arrow.moveTo(s * 0.42, s * 0.42);
-        arrow.lineTo(s * 0.72, s * 0.42);
-        arrow.lineTo(s * 0.72, s * 0.26);
-        arrow.lineTo(s * 0.98, s * 0.5);
-        arrow.lineTo(s * 0.72, s * 0.74);
-        arrow.lineTo(s * 0.72, s * 0.58);
-        arrow.lineTo(s * 0.42, s * 0.58);
-        arrow.closeSubpath();
-        p.setPen(QPen(QColor(0, 70, 0), s * 0.04));
-        p.setBrush(QColor(60, 170, 60));
-        p.drawPath(arrow);
-        break;
-    }
+        case Glyph::Options: {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(90, 90, 100));
+            for (int i = 0; i < 8; ++i) {
+                p.save();
+                p.translate(s / 2, s / 2);
+                p.rotate(45.0 * i);
+                p.drawRect(QRectF(-s * 0.08, -s * 0.47, s * 0.16, s * 0.2));
+                p.restore();
+            }
+            p.drawEllipse(QPointF(s / 2, s / 2), s * 0.32, s * 0.32);
+            p.setBrush(QColor(220, 220, 225));
+            p.drawEllipse(QPointF(s / 2, s / 2), s * 0.13, s * 0.13);
+            break;
+        }
+        case Glyph::About:
+        case Glyph::Help: {
+            const bool about = glyph == Glyph::About;
+            p.setPen(QPen(about ? QColor(20, 60, 140) : QColor(140, 100, 0), s * 0.05));
+            p.setBrush(about ? QColor(60, 120, 220) : QColor(250, 200, 40));
+            p.drawEllipse(box);
+            QFont f(QStringLiteral("DejaVu Sans"));
+            f.setBold(true);
+            f.setPixelSize(qMax(1, qRound(s * 0.68)));
+            p.setFont(f);
+            p.setPen(about ? Qt::white : QColor(60, 40, 0));
+            p.drawText(box, Qt::AlignCenter, about ? QStringLiteral("i") : QStringLiteral("?"));
+            break;
+        }
+        case Glyph::End: {
+            p.setPen(QPen(QColor(80, 50, 20), s * 0.05));
+            p.setBrush(QColor(170, 120, 70));
+            p.drawRect(QRectF(s * 0.1, s * 0.06, s * 0.45, s * 0.88));
+            QPainterPath arrow;
+            arrow.moveTo(s * 0.42, s * 0.42);
+            arrow.lineTo(s * 0.72, s * 0.42);
+            arrow.lineTo(s * 0.72, s * 0.26);
+            arrow.lineTo(s * 0.98, s * 0.5);
+            arrow.lineTo(s * 0.72, s * 0.74);
+            arrow.lineTo(s * 0.72, s * 0.58);
+            arrow.lineTo(s * 0.42, s * 0.58);
+            arrow.closeSubpath();
+            p.setPen(QPen(QColor(0, 70, 0), s * 0.04));
+            p.setBrush(QColor(60, 170, 60));
+            p.drawPath(arrow);
+            break;
+        }
     }
 }
 
@@ -135,7 +136,8 @@ QPixmap LogoPixmap(QSize size) {
     p.setFont(f);
     const QRectF textBox(h * 0.95, 0, w - h * 0.95, h);
     p.setPen(QColor(255, 255, 255, 160));
-    p.drawText(textBox.translated(1, 1), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Findlark"));
+    p.drawText(textBox.translated(1, 1), Qt::AlignVCenter | Qt::AlignLeft,
+               QStringLiteral("Findlark"));
     p.setPen(QColor(20, 50, 110));
     p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Findlark"));
     return pm;

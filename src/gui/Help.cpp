@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 
 #include "gui/ShowNotice.h"
 
@@ -49,14 +50,16 @@ QUrl BrowserHelp::PageUrl(int context) const {
 }
 
 QString BrowserHelp::MissingPageMessage() {
-    return QStringLiteral("Die Hilfeseite %1 wurde nicht gefunden!\n"
-                          "Bitte installieren Sie Findlark vollständig, um die Hilfe zu nutzen.")
+    return QStringLiteral(
+               "Die Hilfeseite %1 wurde nicht gefunden!\n"
+               "Bitte installieren Sie Findlark vollständig, um die Hilfe zu nutzen.")
         .arg(kHelpPageName);
 }
 
 QString BrowserHelp::OpenFailedMessage(const QString& path) {
-    return QStringLiteral("Die Hilfeseite konnte nicht im Web-Browser geöffnet werden.\n"
-                          "Sie finden sie unter %1")
+    return QStringLiteral(
+               "Die Hilfeseite konnte nicht im Web-Browser geöffnet werden.\n"
+               "Sie finden sie unter %1")
         .arg(QDir::toNativeSeparators(path));
 }
 
@@ -66,7 +69,12 @@ void BrowserHelp::ShowContext(int context) {
         ShowNotice(MissingPageMessage());
         return;
     }
-    if (!QDesktopServices::openUrl(url)) ShowNotice(OpenFailedMessage(url.toLocalFile()));
+    // Platforms without desktop services of their own (offscreen, bare X servers) still
+    // have the freedesktop opener.
+    if (QDesktopServices::openUrl(url)) return;
+    if (QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)}))
+        return;
+    ShowNotice(OpenFailedMessage(url.toLocalFile()));
 }
 
 }  // namespace findlark::gui

@@ -14,7 +14,7 @@ inline constexpr int kHelpContextOptions = 130;
 inline const QString kHelpPageName = QStringLiteral("findlark-hilfe.html");
 
 class HelpSystem {
-public:
+  public:
     virtual ~HelpSystem() = default;
     // Shows the section of `context`; any failure is reported to the user by the help system.
     virtual void ShowContext(int context) = 0;
@@ -26,7 +26,7 @@ HelpSystem& Help();
 void SetHelpSystem(std::unique_ptr<HelpSystem> help);
 
 class BrowserHelp : public HelpSystem {
-public:
+  public:
     // Next to the program, in the installed data folder, then in the source tree.
     static QStringList DefaultSearchDirs();
 
@@ -40,13 +40,13 @@ public:
     static QString MissingPageMessage();
     static QString OpenFailedMessage(const QString& path);
 
-private:
+  private:
     QStringList searchDirs_;
 };
 
 // Records the contexts asked for; for tests.
 class MemoryHelp : public HelpSystem {
-public:
+  public:
     void ShowContext(int context) override { shown.push_back(context); }
     std::vector<int> shown;
 };

@@ -9,7 +9,9 @@
 
 namespace findlark::gui {
 
-QString TForm2::CopyrightLine() { return QStringLiteral("Copyright © 2024 Die Findlark-Entwickler"); }
+QString TForm2::CopyrightLine() {
+    return QStringLiteral("Copyright © 2024 Die Findlark-Entwickler");
+}
 
 QString TForm2::LegalNotice() {
     return QStringLiteral(
@@ -20,7 +22,8 @@ QString TForm2::LegalNotice() {
 
 TForm2::TForm2(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint) {
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::CustomizeWindowHint) {
     setObjectName(QStringLiteral("Form2"));
     const DesignScale s(ScreenPixelsPerInchNow());
     setFixedSize(s.size(kClientWidth, kClientHeight));

@@ -9,7 +9,7 @@ namespace findlark::gui {
 
 class TForm2 : public QDialog {
     Q_OBJECT
-public:
+  public:
     static constexpr int kClientWidth = 316;  // at 120 pixels per inch
     static constexpr int kClientHeight = 265;
     static constexpr int kDesignedLeft = 86;  // screen place, not centred

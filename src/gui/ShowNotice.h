@@ -18,7 +18,7 @@ void SetAutoCloseNotices(bool on);
 // While one lives, notices are only recorded and ShowNotice returns at once, so tests that
 // trigger a notice never wait on a modal box.
 class ScriptedNotices {
-public:
+  public:
     ScriptedNotices();
     ~ScriptedNotices();
     ScriptedNotices(const ScriptedNotices&) = delete;
@@ -27,7 +27,7 @@ public:
     const QStringList& texts() const { return texts_; }
     void clear() { texts_.clear(); }
 
-private:
+  private:
     friend void ShowNotice(const QString& text);
     QStringList texts_;
     ScriptedNotices* previous_;

@@ -32,8 +32,8 @@ TStartupForm::TStartupForm(QWidget* parent)
     Image1->setObjectName(QStringLiteral("Image1"));
     const QSize logo(400, 80);
     Image1->setPixmap(LogoPixmap(logo));
-    Image1->setGeometry((kClientWidth - logo.width()) / 2, (kClientHeight - logo.height()) / 2, logo.width(),
-                        logo.height());
+    Image1->setGeometry((kClientWidth - logo.width()) / 2, (kClientHeight - logo.height()) / 2,
+                        logo.width(), logo.height());
 
     // Runs only while the splash is up: a notice shown while the windows are being created
     // must not let the main window appear before it is complete.

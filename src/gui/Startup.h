@@ -12,7 +12,7 @@ namespace findlark::gui {
 
 class TStartupForm : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int kClientWidth = 491;  // not scaled with the screen
     static constexpr int kClientHeight = 99;
     static constexpr int kTicksShown = 3;
@@ -29,10 +29,10 @@ public:
     QLabel* Image1;
     QTimer* Timer1;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     QWidget* mainWindow_ = nullptr;
     uint16_t tickCount_ = 0;
 };

@@ -11,7 +11,8 @@
 namespace findlark::gui {
 
 TForm5::TForm5(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint) {
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("Form5"));
     const DesignScale s(ScreenPixelsPerInchNow());
     setFixedSize(s.size(kClientWidth, kClientHeight));
@@ -32,18 +33,22 @@ TForm5::TForm5(QWidget* parent)
     Label1->setFont(s.font(kFontArial, 20));
     s.placeAutoSized(Label1, 16, 12);
 
-    Label2 = label("Label2",
-                   QStringLiteral("Bevor Sie das Programm nutzen können, müssen Sie eventuell einige Einstellungen "
-                                  "vornehmen. Dies betrifft vor allem die Benutzerinnen und Benutzer unter Ihnen, "
-                                  "deren Internetzugang über einen Proxy-Server führt."));
+    Label2 =
+        label("Label2",
+              QStringLiteral(
+                  "Bevor Sie das Programm nutzen können, müssen Sie eventuell einige Einstellungen "
+                  "vornehmen. Dies betrifft vor allem die Benutzerinnen und Benutzer unter Ihnen, "
+                  "deren Internetzugang über einen Proxy-Server führt."));
     Label2->setWordWrap(true);
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     s.place(Label2, 16, 50, 410, 66);
 
-    Label3 = label("Label3",
-                   QStringLiteral("Um die notwendigen Einstellungen sofort durchzuführen, klicken Sie in diesem "
-                                  "Dialogfeld auf die entsprechende Schaltfläche. Im Programm können Sie die "
-                                  "Einstellungen jederzeit ändern, indem Sie auf OPTIONEN klicken."));
+    Label3 =
+        label("Label3",
+              QStringLiteral(
+                  "Um die notwendigen Einstellungen sofort durchzuführen, klicken Sie in diesem "
+                  "Dialogfeld auf die entsprechende Schaltfläche. Im Programm können Sie die "
+                  "Einstellungen jederzeit ändern, indem Sie auf OPTIONEN klicken."));
     Label3->setWordWrap(true);
     Label3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     s.place(Label3, 16, 120, 410, 66);

@@ -11,14 +11,16 @@ namespace findlark::gui {
 
 class TForm5 : public QDialog {
     Q_OBJECT
-public:
+  public:
     static constexpr int kClientWidth = 442;  // at 120 pixels per inch
     static constexpr int kClientHeight = 237;
 
     explicit TForm5(QWidget* parent = nullptr);
 
     // What "Einstellungen sofort durchführen" opens (the Options dialog, modally).
-    void setShowOptions(std::function<void()> showOptions) { showOptions_ = std::move(showOptions); }
+    void setShowOptions(std::function<void()> showOptions) {
+        showOptions_ = std::move(showOptions);
+    }
 
     void Button1Click();
     void Button2Click();
@@ -29,14 +31,14 @@ public:
     QPushButton* Button1;
     QPushButton* Button2;
 
-public slots:
+  public slots:
     // The hint has no close box; only its two buttons end it.
     void reject() override {}
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     std::function<void()> showOptions_;
 };
 

@@ -48,7 +48,8 @@ struct GridMetrics {
 
 GridMetrics GridFor(int pixelsPerInch) {
     const bool small = pixelsPerInch < kDesignPixelsPerInch;
-    return {small ? 2 : 7, small ? 17 : 19, static_cast<int>(std::lround(pixelsPerInch * kGridColumnFactor))};
+    return {small ? 2 : 7, small ? 17 : 19,
+            static_cast<int>(std::lround(pixelsPerInch * kGridColumnFactor))};
 }
 
 std::string WithSeparator(std::string dir) {
@@ -66,21 +67,24 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
 }  // namespace
 
 TForm1::TForm1(AppWindows* windows, const std::string& dataDirectory)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint),
       windows_(windows) {
     setObjectName(QStringLiteral("Form1"));
     ScreenPixelsPerInch = static_cast<uint16_t>(ScreenPixelsPerInchNow());
     CreateControls();
 
     // Creation, in the order the other units rely on.
-    DataDirectory = WithSeparator(dataDirectory.empty() ? QFile::encodeName(QDir::currentPath()).toStdString()
-                                                        : dataDirectory);
+    DataDirectory =
+        WithSeparator(dataDirectory.empty() ? QFile::encodeName(QDir::currentPath()).toStdString()
+                                            : dataDirectory);
     setWindowTitle(kApplicationTitle);
     AppTitle = kApplicationTitle;
     FirstSearch = true;
 
-    const EngineLoadResult loaded = LoadEngineDefinitions(EngineTable, DataDirectory + "ENGINES.CFG");
+    const EngineLoadResult loaded =
+        LoadEngineDefinitions(EngineTable, DataDirectory + "ENGINES.CFG");
     if (loaded.missing) {
         // The main window must never appear: the splash may not reach its last tick.
         if (windows_ && windows_->StartupForm) windows_->StartupForm->Timer1->stop();
@@ -112,8 +116,8 @@ void TForm1::CreateControls() {
     ToolBar1->setFont(s.font(kFontArial, 13));
 
     const int glyphSize = s(20);
-    auto tool = [&](const char* name, const QString& caption, const QString& hint, Glyph glyph, int left,
-                    int w) {
+    auto tool = [&](const char* name, const QString& caption, const QString& hint, Glyph glyph,
+                    int left, int w) {
         auto* b = new QToolButton(ToolBar1);
         b->setObjectName(QString::fromLatin1(name));
         b->setText(caption);
@@ -127,18 +131,22 @@ void TForm1::CreateControls() {
         return b;
     };
     StartButton = tool("StartButton", QStringLiteral("&Start"),
-                       QStringLiteral("Suche in den ausgewählten\nSuchmaschinen starten."), Glyph::Start, 0, 41);
-    StopButton = tool("StopButton", QStringLiteral("&Halt"), QStringLiteral("Aktuelle Suchabfrage \nsofort abbrechen."),
-                      Glyph::Stop, 41, 41);
+                       QStringLiteral("Suche in den ausgewählten\nSuchmaschinen starten."),
+                       Glyph::Start, 0, 41);
+    StopButton =
+        tool("StopButton", QStringLiteral("&Halt"),
+             QStringLiteral("Aktuelle Suchabfrage \nsofort abbrechen."), Glyph::Stop, 41, 41);
     OptionButton = tool("OptionButton", QStringLiteral("&Optionen"),
-                        QStringLiteral("Programmeinstellungen und \nProxy-Konfiguration ändern."), Glyph::Options, 82,
-                        59);
+                        QStringLiteral("Programmeinstellungen und \nProxy-Konfiguration ändern."),
+                        Glyph::Options, 82, 59);
     InfoButton = tool("InfoButton", QStringLiteral("&About"),
-                      QStringLiteral("Programminformationen\nund Copyright-Hinweise\nabrufen."), Glyph::About, 141, 43);
-    HelpButton =
-        tool("HelpButton", QStringLiteral("&Hilfe"), QStringLiteral("Online-Hilfe aktivieren."), Glyph::Help, 184, 41);
-    EndButton = tool("EndButton", QStringLiteral("&Ende"),
-                     QStringLiteral("Einstellungen speichern\nund Programm beenden."), Glyph::End, 225, 41);
+                      QStringLiteral("Programminformationen\nund Copyright-Hinweise\nabrufen."),
+                      Glyph::About, 141, 43);
+    HelpButton = tool("HelpButton", QStringLiteral("&Hilfe"),
+                      QStringLiteral("Online-Hilfe aktivieren."), Glyph::Help, 184, 41);
+    EndButton =
+        tool("EndButton", QStringLiteral("&Ende"),
+             QStringLiteral("Einstellungen speichern\nund Programm beenden."), Glyph::End, 225, 41);
     StopButton->setEnabled(false);  // only during a search
 
     Image1 = new QLabel(ToolBar1);
@@ -171,12 +179,14 @@ void TForm1::CreateControls() {
 
     Button1 = new QPushButton(QStringLiteral("Alle &aktivieren"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
-    SetHint(Button1, QStringLiteral("Damit aktivieren Sie alle \nSuchmaschinen aus \ndieser Kategorie."));
+    SetHint(Button1,
+            QStringLiteral("Damit aktivieren Sie alle \nSuchmaschinen aus \ndieser Kategorie."));
     s.place(Button1, 153, 257, 139, 22);
 
     Button2 = new QPushButton(QStringLiteral("Alle &deaktivieren"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
-    SetHint(Button2, QStringLiteral("Damit deaktivieren Sie \nalle Suchmaschinen \naus dieser Kategorie."));
+    SetHint(Button2,
+            QStringLiteral("Damit deaktivieren Sie \nalle Suchmaschinen \naus dieser Kategorie."));
     s.place(Button2, 302, 257, 141, 22);
 
     Label1 = MakeLabel(this, "Label1", QStringLiteral("Suchwörter"));
@@ -185,7 +195,8 @@ void TForm1::CreateControls() {
 
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    SetHint(Edit1, QStringLiteral("Suchwörter eingeben. Verwenden\nSie auch \"and\", \"or\" und Phrasen."));
+    SetHint(Edit1, QStringLiteral(
+                       "Suchwörter eingeben. Verwenden\nSie auch \"and\", \"or\" und Phrasen."));
     s.place(Edit1, 150, 294, 275, 24);
 
     Button3 = new QPushButton(QStringLiteral("Suche &starten"), this);
@@ -195,14 +206,16 @@ void TForm1::CreateControls() {
         p.setColor(QPalette::ButtonText, kLime);
         Button3->setPalette(p);
     }
-    SetHint(Button3, QStringLiteral("GO! die Abfrage der \nausgewählten Such-\nmaschinen starten."));
+    SetHint(Button3,
+            QStringLiteral("GO! die Abfrage der \nausgewählten Such-\nmaschinen starten."));
     s.place(Button3, 430, 294, 89, 27);
 
     Label2 = MakeLabel(this, "Label2", QStringLiteral("Suchanfrage bei"));
     Label2->setFont(s.font(kFontArial, 15));
     s.placeAutoSized(Label2, 9, 330);
 
-    Panel2 = MakeLabel(this, "Panel2", QStringLiteral("<Bereit für neue Abfrage der Suchmaschinen>"));
+    Panel2 =
+        MakeLabel(this, "Panel2", QStringLiteral("<Bereit für neue Abfrage der Suchmaschinen>"));
     Panel2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel2->setAlignment(Qt::AlignCenter);
     Panel2->setFont(s.font(kFontSansSerif, 15, true));
@@ -229,7 +242,8 @@ void TForm1::CreateControls() {
 
     ShowResultButton = new QPushButton(QStringLiteral("Suchergebnisse im Browser anzeigen"), this);
     ShowResultButton->setObjectName(QStringLiteral("ShowResultButton"));
-    SetHint(ShowResultButton, QStringLiteral("Öffnet den Web-Browser und \nzeigt die Suchergebnisse an."));
+    SetHint(ShowResultButton,
+            QStringLiteral("Öffnet den Web-Browser und \nzeigt die Suchergebnisse an."));
     s.place(ShowResultButton, 150, 402, 374, 24);
 
     Memo1 = new QPlainTextEdit(this);
@@ -263,7 +277,8 @@ QWidget* TForm1::TabSheetFor(int slot) const {
 
 void TForm1::BuildEngineGrid() {
     const GridMetrics grid = GridFor(ScreenPixelsPerInch);
-    if (ScreenPixelsPerInch < kDesignPixelsPerInch) PageControl1->resize(PageControl1->width() + 4, PageControl1->height() + 5);
+    if (ScreenPixelsPerInch < kDesignPixelsPerInch)
+        PageControl1->resize(PageControl1->width() + 4, PageControl1->height() + 5);
 
     int left = kGridLeft;
     int top = grid.firstRowTop;

@@ -28,7 +28,7 @@ struct AppWindows;
 
 class TForm1 : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int kClientWidth = 537;  // at 120 pixels per inch
     static constexpr int kClientHeight = 435;
 
@@ -44,6 +44,9 @@ public:
     uint16_t ScreenPixelsPerInch = 0;
     findlark::EngineTable EngineTable;
     std::array<QCheckBox*, kEngineSlots + 1> EngineCheckBoxes{};  // 1 to 72; [0] unused
+
+    // The other windows (null in tests that build the main window alone).
+    AppWindows* Windows() const { return windows_; }
 
     // The engine definition file was missing; the program must end without showing a window.
     bool TerminateRequested() const { return terminateRequested_; }
@@ -100,18 +103,18 @@ public:
     QPushButton* ShowResultButton;
     QPlainTextEdit* Memo1;  // hidden: holds the junk-pattern list
 
-signals:
+  signals:
     // After the first activation's LoadSettings.
     void firstActivation();
     // After SaveSettings agreed to the close, before the program ends.
     void closing();
 
-protected:
+  protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void CreateControls();
     void FormActivateFirstTime();
     void TickShownTab(bool ticked);

@@ -10,7 +10,8 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--auto-close-notices") == 0) findlark::gui::SetAutoCloseNotices(true);
+        if (std::strcmp(argv[i], "--auto-close-notices") == 0)
+            findlark::gui::SetAutoCloseNotices(true);
     }
     findlark::gui::InitApplication();
     findlark::gui::FindlarkShell shell;

@@ -15,15 +15,16 @@ namespace findlark::gui::testing {
 // One 13-line block; a name of "" gives a block with valid numbers but no engine.
 inline std::string EngineBlock(const std::string& name, const std::string& topCut = "0") {
     std::string b;
-    for (const std::string& line : {name, std::string("FALSE"), std::string("TRUE"), std::string("http://127.0.0.1/s?q="),
-                                    std::string(""), std::string("<ol>"), std::string("</ol>"), topCut, std::string("0"),
-                                    std::string(""), std::string(""), std::string(""), std::string("")})
+    for (const std::string& line :
+         {name, std::string("FALSE"), std::string("TRUE"), std::string("http://127.0.0.1/s?q="),
+          std::string(""), std::string("<ol>"), std::string("</ol>"), topCut, std::string("0"),
+          std::string(""), std::string(""), std::string(""), std::string("")})
         b += line + "\r\n";
     return b;
 }
 
 class DataDir {
-public:
+  public:
     DataDir() { QVERIFY2(dir_.isValid(), "no temporary directory"); }
     // The data directory as the main window takes it.
     std::string path() const { return QFile::encodeName(dir_.path()).toStdString(); }
@@ -32,7 +33,8 @@ public:
     void writeRaw(const std::string& bytes) const {
         QFile f(dir_.filePath(QStringLiteral("ENGINES.CFG")));
         QVERIFY(f.open(QIODevice::WriteOnly));
-        QCOMPARE(f.write(bytes.data(), static_cast<qint64>(bytes.size())), static_cast<qint64>(bytes.size()));
+        QCOMPARE(f.write(bytes.data(), static_cast<qint64>(bytes.size())),
+                 static_cast<qint64>(bytes.size()));
     }
     void writeEngines(const std::vector<std::string>& names) const {
         std::string all;
@@ -40,7 +42,7 @@ public:
         writeRaw(all);
     }
 
-private:
+  private:
     QTemporaryDir dir_;
 };
 

@@ -22,7 +22,7 @@ std::unique_ptr<TForm1> MakeForm(const DataDir& data, int ppi) {
 
 class EngineGridTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() { InitApplication(); }
 
     void placement_data() {
@@ -30,9 +30,12 @@ private slots:
         QTest::addColumn<QList<int>>("columns");
         QTest::addColumn<QList<int>>("rows");
         QTest::newRow("96") << 96 << QList<int>{10, 110, 210} << QList<int>{2, 19, 36, 53, 70, 87};
-        QTest::newRow("119") << 119 << QList<int>{10, 134, 258} << QList<int>{2, 19, 36, 53, 70, 87};
-        QTest::newRow("120") << 120 << QList<int>{10, 135, 260} << QList<int>{7, 26, 45, 64, 83, 102};
-        QTest::newRow("144") << 144 << QList<int>{10, 160, 310} << QList<int>{7, 26, 45, 64, 83, 102};
+        QTest::newRow("119") << 119 << QList<int>{10, 134, 258}
+                             << QList<int>{2, 19, 36, 53, 70, 87};
+        QTest::newRow("120") << 120 << QList<int>{10, 135, 260}
+                             << QList<int>{7, 26, 45, 64, 83, 102};
+        QTest::newRow("144") << 144 << QList<int>{10, 160, 310}
+                             << QList<int>{7, 26, 45, 64, 83, 102};
     }
     void placement() {
         QFETCH(int, ppi);
@@ -43,7 +46,8 @@ private slots:
         auto form = MakeForm(data, ppi);
         QCOMPARE(form->ScreenPixelsPerInch, ppi);
 
-        QWidget* const sheets[] = {form->TabSheet1, form->TabSheet2, form->TabSheet3, form->TabSheet4};
+        QWidget* const sheets[] = {form->TabSheet1, form->TabSheet2, form->TabSheet3,
+                                   form->TabSheet4};
         for (int k = 1; k <= 72; ++k) {
             QCheckBox* box = form->EngineCheckBoxes[k];
             QVERIFY(box);

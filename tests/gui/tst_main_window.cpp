@@ -25,7 +25,8 @@ using namespace findlark::gui;
 using namespace findlark::gui::testing;
 
 namespace {
-std::unique_ptr<TForm1> MakeForm(const DataDir& data, int ppi, findlark::gui::AppWindows* windows = nullptr) {
+std::unique_ptr<TForm1> MakeForm(const DataDir& data, int ppi,
+                                 findlark::gui::AppWindows* windows = nullptr) {
     PixelsPerInchPin pin(ppi);
     return std::make_unique<TForm1>(windows, data.path());
 }
@@ -48,7 +49,7 @@ void CloseNextModal(QPointer<QWidget>* seen) {
 
 class MainWindowTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() { InitApplication(); }
 
     void caption() {
@@ -70,13 +71,13 @@ private slots:
             const char* name;
             QRect rect;
         } designed[] = {
-            {"StartButton", {0, 2, 41, 48}},     {"StopButton", {41, 2, 41, 48}},
-            {"OptionButton", {82, 2, 59, 48}},   {"InfoButton", {141, 2, 43, 48}},
-            {"HelpButton", {184, 2, 41, 48}},    {"EndButton", {225, 2, 41, 48}},
-            {"Image1", {342, 2, 194, 48}},       {"ToolBar1", {0, 0, 537, 56}},
+            {"StartButton", {0, 2, 41, 48}},       {"StopButton", {41, 2, 41, 48}},
+            {"OptionButton", {82, 2, 59, 48}},     {"InfoButton", {141, 2, 43, 48}},
+            {"HelpButton", {184, 2, 41, 48}},      {"EndButton", {225, 2, 41, 48}},
+            {"Image1", {342, 2, 194, 48}},         {"ToolBar1", {0, 0, 537, 56}},
             {"PageControl1", {150, 84, 373, 163}}, {"Button1", {153, 257, 139, 22}},
-            {"Button2", {302, 257, 141, 22}},    {"Edit1", {150, 294, 275, 24}},
-            {"Button3", {430, 294, 89, 27}},     {"Panel2", {150, 330, 371, 25}},
+            {"Button2", {302, 257, 141, 22}},      {"Edit1", {150, 294, 275, 24}},
+            {"Button3", {430, 294, 89, 27}},       {"Panel2", {150, 330, 371, 25}},
             {"ProgressBar1", {150, 366, 221, 26}}, {"ShowResultButton", {150, 402, 374, 24}},
         };
         for (const auto& d : designed) QTest::newRow(d.name) << 120 << d.name << d.rect;
@@ -84,7 +85,7 @@ private slots:
         const struct {
             const char* name;
             QPoint at;
-        } labels[] = {{"Label4", {10, 84}}, {"Label1", {9, 300}}, {"Label2", {9, 330}},
+        } labels[] = {{"Label4", {10, 84}}, {"Label1", {9, 300}},   {"Label2", {9, 330}},
                       {"Label3", {9, 372}}, {"Label5", {380, 372}}, {"Label6", {430, 372}}};
         for (const auto& l : labels) QTest::newRow(l.name) << 120 << l.name << QRect(l.at, QSize());
         // At 96 pixels per inch everything shrinks to four fifths, edges rounded.
@@ -122,7 +123,8 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("hint");
         auto row = [](const char* name, const char* caption, const char* hint) {
-            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromUtf8(caption) << QString::fromUtf8(hint);
+            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromUtf8(caption)
+                                << QString::fromUtf8(hint);
         };
         row("StartButton", "&Start", "Suche in den ausgewählten\nSuchmaschinen starten.");
         row("StopButton", "&Halt", "Aktuelle Suchabfrage \nsofort abbrechen.");
@@ -132,12 +134,16 @@ private slots:
         row("EndButton", "&Ende", "Einstellungen speichern\nund Programm beenden.");
         row("Label4", "Suchmaschinen", "");
         row("PageControl1", "",
-            "Klicken Sie ein Kontrollkästchen an,\num die betreffende Suchmaschine\nzu aktivieren.");
-        row("Button1", "Alle &aktivieren", "Damit aktivieren Sie alle \nSuchmaschinen aus \ndieser Kategorie.");
-        row("Button2", "Alle &deaktivieren", "Damit deaktivieren Sie \nalle Suchmaschinen \naus dieser Kategorie.");
+            "Klicken Sie ein Kontrollkästchen an,\num die betreffende Suchmaschine\nzu "
+            "aktivieren.");
+        row("Button1", "Alle &aktivieren",
+            "Damit aktivieren Sie alle \nSuchmaschinen aus \ndieser Kategorie.");
+        row("Button2", "Alle &deaktivieren",
+            "Damit deaktivieren Sie \nalle Suchmaschinen \naus dieser Kategorie.");
         row("Label1", "Suchwörter", "");
         row("Edit1", "", "Suchwörter eingeben. Verwenden\nSie auch \"and\", \"or\" und Phrasen.");
-        row("Button3", "Suche &starten", "GO! die Abfrage der \nausgewählten Such-\nmaschinen starten.");
+        row("Button3", "Suche &starten",
+            "GO! die Abfrage der \nausgewählten Such-\nmaschinen starten.");
         row("Label2", "Suchanfrage bei", "");
         row("Panel2", "<Bereit für neue Abfrage der Suchmaschinen>", "");
         row("Label3", "Status", "");
@@ -170,10 +176,14 @@ private slots:
             const char* family;
             int px;
             bool bold;
-        } fonts[] = {{form.get(), "MS Sans Serif", 13, false}, {form->StartButton, "Arial", 13, false},
-                     {form->Label4, "Arial", 15, false},       {form->Label3, "Arial", 15, false},
-                     {form->PageControl1, "Arial", 12, false}, {form->TabSheet2, "Arial", 13, false},
-                     {form->Panel2, "MS Sans Serif", 15, true}, {form->Label5, "MS Sans Serif", 10, false},
+        } fonts[] = {{form.get(), "MS Sans Serif", 13, false},
+                     {form->StartButton, "Arial", 13, false},
+                     {form->Label4, "Arial", 15, false},
+                     {form->Label3, "Arial", 15, false},
+                     {form->PageControl1, "Arial", 12, false},
+                     {form->TabSheet2, "Arial", 13, false},
+                     {form->Panel2, "MS Sans Serif", 15, true},
+                     {form->Label5, "MS Sans Serif", 10, false},
                      {form->EngineCheckBoxes[40], "Arial", 13, false}};
         for (const auto& f : fonts) {
             QCOMPARE(f.w->font().family(), QString::fromLatin1(f.family));
@@ -192,9 +202,12 @@ private slots:
         for (const char* trigger : {"StartButton", "Button3", "Enter"}) {
             const QString t = QString::fromLatin1(trigger);
             QTest::addRow("%s no words", trigger) << t << QString() << true << QStringList{noWords};
-            QTest::addRow("%s nothing at all", trigger) << t << QString() << false << QStringList{noWords};
-            QTest::addRow("%s no engine", trigger) << t << QStringLiteral("lerche") << false << QStringList{noEngine};
-            QTest::addRow("%s complete", trigger) << t << QStringLiteral("lerche") << true << QStringList{};
+            QTest::addRow("%s nothing at all", trigger)
+                << t << QString() << false << QStringList{noWords};
+            QTest::addRow("%s no engine", trigger)
+                << t << QStringLiteral("lerche") << false << QStringList{noEngine};
+            QTest::addRow("%s complete", trigger)
+                << t << QStringLiteral("lerche") << true << QStringList{};
         }
         // Spaces are words as far as the check goes.
         QTest::newRow("blank words") << "Button3" << QStringLiteral(" ") << true << QStringList{};
@@ -224,8 +237,8 @@ private slots:
         DataDir data;
         data.writeEngines({});
         auto form = MakeForm(data, 120);
-        for (QToolButton* b : {form->StartButton, form->StopButton, form->OptionButton, form->InfoButton,
-                               form->HelpButton, form->EndButton}) {
+        for (QToolButton* b : {form->StartButton, form->StopButton, form->OptionButton,
+                               form->InfoButton, form->HelpButton, form->EndButton}) {
             QVERIFY(b->autoRaise());
             QCOMPARE(b->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
             QVERIFY(!b->icon().isNull());
@@ -234,8 +247,10 @@ private slots:
         QVERIFY(form->StartButton->isEnabled());
         QCOMPARE(form->PageControl1->currentIndex(), 0);
         QStringList tabs;
-        for (int i = 0; i < form->PageControl1->count(); ++i) tabs << form->PageControl1->tabText(i);
-        QCOMPARE(tabs, (QStringList{"Deutschsprachig", "International", "News/FTP/Gopher", "Spezial"}));
+        for (int i = 0; i < form->PageControl1->count(); ++i)
+            tabs << form->PageControl1->tabText(i);
+        QCOMPARE(tabs,
+                 (QStringList{"Deutschsprachig", "International", "News/FTP/Gopher", "Spezial"}));
         QCOMPARE(form->ProgressBar1->minimum(), 0);
         QCOMPARE(form->ProgressBar1->maximum(), 100);
         QVERIFY(form->Memo1->isHidden());

@@ -34,7 +34,7 @@ FindlarkShell::Options At(const DataDir& data) {
 
 class StartupTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() { InitApplication(); }
 
     void missingFileShowsOnlyTheMessage() {
@@ -51,12 +51,13 @@ private slots:
 
     void faultyBlockThenMainWindow() {
         DataDir data;
-        data.writeRaw(EngineBlock("Alpha") + EngineBlock("Beta") + EngineBlock("Gamma", "drei") + EngineBlock("Delta"));
+        data.writeRaw(EngineBlock("Alpha") + EngineBlock("Beta") + EngineBlock("Gamma", "drei") +
+                      EngineBlock("Delta"));
         ScriptedNotices script;
         FindlarkShell shell(At(data));
-        QCOMPARE(script.texts(),
-                 QStringList{QStringLiteral("Die Datei ENGINES.CFG ist ab Definition 3 nicht korrekt!\n"
-                                            "Die restlichen Definitionen werden ignoriert!")});
+        QCOMPARE(script.texts(), QStringList{QStringLiteral(
+                                     "Die Datei ENGINES.CFG ist ab Definition 3 nicht korrekt!\n"
+                                     "Die restlichen Definitionen werden ignoriert!")});
         QVERIFY(!shell.terminateRequested());
         AppWindows& w = shell.windows();
         QVERIFY(w.Form2 && w.Form5);
@@ -112,7 +113,8 @@ private slots:
         QCOMPARE(hint.palette().color(QPalette::Window), QColor(255, 255, 213));
         QCOMPARE(hint.Label1->text(), QStringLiteral("Willkommen als Benutzer der Findlark"));
         QCOMPARE(hint.Label1->font().pixelSize(), 20);
-        QVERIFY(hint.Label2->text().startsWith(QStringLiteral("Bevor Sie das Programm nutzen können")));
+        QVERIFY(
+            hint.Label2->text().startsWith(QStringLiteral("Bevor Sie das Programm nutzen können")));
         QVERIFY(hint.Label3->text().endsWith(QStringLiteral("indem Sie auf OPTIONEN klicken.")));
         QVERIFY(!(hint.windowFlags() & Qt::WindowCloseButtonHint));
 
@@ -155,6 +157,36 @@ private slots:
         QCOMPARE(script.texts(), QStringList{BrowserHelp::MissingPageMessage()});
     }
 
+    // The real backend hands the page, at its anchor, to the desktop's opener.
+    void helpOpensTheBrowser() {
+        QTemporaryDir bin;
+        const QString opened = bin.filePath(QStringLiteral("opened"));
+        QFile opener(bin.filePath(QStringLiteral("xdg-open")));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write(
+            QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" > '%1.tmp' && mv '%1.tmp' '%1'\n")
+                .arg(opened)
+                .toUtf8());
+        opener.close();
+        opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+
+        ScriptedNotices script;
+        BrowserHelp help;
+        help.ShowContext(kHelpContextOptions);
+        qputenv("PATH", path);
+        QTRY_VERIFY(QFile::exists(opened));
+        QFile got(opened);
+        QVERIFY(got.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(got.readAll()).trimmed(),
+                 help.PageUrl(kHelpContextOptions).toString(QUrl::FullyEncoded));
+        QVERIFY(help.PageUrl(kHelpContextOptions)
+                    .toString()
+                    .endsWith(QStringLiteral("findlark-hilfe.html#130")));
+        QVERIFY(script.texts().isEmpty());
+    }
+
     // The program itself: the message is all there is, then it ends with a failure status.
     void programWithoutEngineFile() {
         DataDir data;
@@ -163,7 +195,8 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         program.setProcessEnvironment(env);
-        program.start(QStringLiteral(FINDLARK_GUI_PROGRAM), {QStringLiteral("--auto-close-notices")});
+        program.start(QStringLiteral(FINDLARK_GUI_PROGRAM),
+                      {QStringLiteral("--auto-close-notices")});
         QVERIFY(program.waitForFinished(60000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), kExitEngineFileMissing);

@@ -41,9 +41,12 @@ int main(int argc, char** argv) {
     int dpi = 0;
     const QStringList args = QCoreApplication::arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == QStringLiteral("--out")) outDir = args[++i];
-        else if (args[i] == QStringLiteral("--data-dir")) dataDir = args[++i];
-        else if (args[i] == QStringLiteral("--dpi")) dpi = args[++i].toInt();
+        if (args[i] == QStringLiteral("--out"))
+            outDir = args[++i];
+        else if (args[i] == QStringLiteral("--data-dir"))
+            dataDir = args[++i];
+        else if (args[i] == QStringLiteral("--dpi"))
+            dpi = args[++i].toInt();
     }
     if (dpi > 0) SetPixelsPerInchOverride(dpi);
     QDir().mkpath(outDir);
@@ -52,9 +55,11 @@ int main(int argc, char** argv) {
     InitApplication();
     ScriptedNotices notices;  // a faulty engine file must not stop the pictures
     FindlarkShell::Options options;
-    if (!dataDir.isEmpty()) options.dataDirectory = QFile::encodeName(QDir(dataDir).absolutePath()).toStdString();
+    if (!dataDir.isEmpty())
+        options.dataDirectory = QFile::encodeName(QDir(dataDir).absolutePath()).toStdString();
     FindlarkShell shell(options);
-    for (const QString& text : notices.texts()) std::fprintf(stderr, "notice: %s\n", qPrintable(text));
+    for (const QString& text : notices.texts())
+        std::fprintf(stderr, "notice: %s\n", qPrintable(text));
     if (shell.terminateRequested()) return kExitEngineFileMissing;
 
     AppWindows& w = shell.windows();
