@@ -2,8 +2,8 @@
 
 #include "cli/commands.h"
 #include "core/launch/go_to_web.h"
+#include "core/settings/settings_file.h"
 #include "core/text/cp1252.h"
-#include "core/text/lines.h"
 
 namespace findlark::cli {
 
@@ -11,13 +11,11 @@ namespace {
 
 constexpr int kExitMessage = 2;
 
-// BrowserPath from the settings file (a short string at offset 1024 of the 2216-byte
-// record); empty without a valid file, as a first start has it.
+// BrowserPath from the settings file; empty without a valid file, as a first start has it.
 std::string ConfiguredBrowserPath(const std::string& dataDir) {
-    const auto bytes = ReadFile(dataDir + "ZEB.CFG");
-    if (!bytes || bytes->size() != 2216) return {};
-    const size_t length = static_cast<unsigned char>((*bytes)[1024]);
-    return bytes->substr(1025, length);
+    SettingsRecord record;
+    return ReadSettingsFile(dataDir + kSettingsFileName, record) ? record.BrowserPath
+                                                                 : std::string();
 }
 
 }  // namespace

@@ -92,6 +92,7 @@ TForm1::TForm1(AppWindows* windows, const std::string& dataDirectory)
     }
     if (!loaded.message.empty()) ShowNotice(std::string_view(loaded.message));
     BuildEngineGrid();
+    CreateGoToWeb1();
 }
 
 TForm1::~TForm1() = default;
@@ -333,10 +334,6 @@ void TForm1::InfoButtonClick() {
 void TForm1::HelpButtonClick() { Help().ShowContext(kHelpContextMainWindow); }
 
 void TForm1::EndButtonClick() { close(); }
-
-void TForm1::ShowResultButtonClick() {
-    // Opens the overview page in the browser; comes with the launcher.
-}
 
 void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);

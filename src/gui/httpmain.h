@@ -6,12 +6,16 @@
 //   httpmain.cpp           creation, layout, the engine grid, the tool-bar handlers, closing
 //   httpmain_settings.cpp  LoadSettings / SaveSettings (the settings file and its dialog)
 //   httpmain_search.cpp    the search run started by btn_doitClick, StopButtonClick
+//   httpmain_launch.cpp    GoToWeb1 and ShowResultButtonClick (the summary page in a browser)
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/engines/engine_table.h"
+#include "core/launch/go_to_web.h"
+#include "core/settings/settings_record.h"
 
 class QCheckBox;
 class QLabel;
@@ -44,6 +48,13 @@ class TForm1 : public QWidget {
     uint16_t ScreenPixelsPerInch = 0;
     findlark::EngineTable EngineTable;
     std::array<QCheckBox*, kEngineSlots + 1> EngineCheckBoxes{};  // 1 to 72; [0] unused
+    findlark::SettingsRecord SettingsRecord;
+
+    // --- The launcher, created with BrowserState gwNormal over the platform's views.
+    std::unique_ptr<findlark::TGoToWeb> GoToWeb1;
+    // Puts other views under GoToWeb1 (tests use the memory ones).
+    void UseLaunchViews(std::unique_ptr<findlark::RegistryView> registry,
+                        std::unique_ptr<findlark::ShellStarter> shell);
 
     // The other windows (null in tests that build the main window alone).
     AppWindows* Windows() const { return windows_; }
@@ -116,11 +127,14 @@ class TForm1 : public QWidget {
 
   private:
     void CreateControls();
+    void CreateGoToWeb1();
     void FormActivateFirstTime();
     void TickShownTab(bool ticked);
     void RunSearch();
 
     AppWindows* windows_;
+    std::unique_ptr<findlark::RegistryView> launchRegistry_;
+    std::unique_ptr<findlark::ShellStarter> launchShell_;
     bool activatedOnce_ = false;
     bool terminateRequested_ = false;
 };
