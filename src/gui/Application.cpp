@@ -7,6 +7,7 @@
 #include "gui/DesignScale.h"
 #include "gui/Glyphs.h"
 #include "gui/Info.h"
+#include "gui/Options.h"
 #include "gui/Startup.h"
 #include "gui/Unit5.h"
 #include "gui/httpmain.h"
@@ -47,14 +48,14 @@ void InitApplication() {
 }
 
 void ShowOptionsDialog(AppWindows& windows) {
-    // The Options dialog is shown here, modally, once it exists.
-    (void)windows;
+    if (windows.Form3) windows.Form3->exec();
 }
 
 struct FindlarkShell::Owned {
     std::unique_ptr<TStartupForm> startupForm;
     std::unique_ptr<TForm1> form1;
     std::unique_ptr<TForm2> form2;
+    std::unique_ptr<TForm3> form3;
     std::unique_ptr<TForm5> form5;
 };
 
@@ -74,6 +75,12 @@ FindlarkShell::FindlarkShell(const Options& options) : owned_(std::make_unique<O
     owned_->form2 = std::make_unique<TForm2>();
     windows_.Form2 = owned_->form2.get();
 
+    owned_->form3 = std::make_unique<TForm3>();
+    windows_.Form3 = owned_->form3.get();
+    TForm1* form1 = windows_.Form1;
+    windows_.Form3->setSettingsHandlers([form1] { form1->ApplySettings(); },
+                                        [form1] { return form1->CollectSettings(); });
+
     owned_->form5 = std::make_unique<TForm5>();
     windows_.Form5 = owned_->form5.get();
     windows_.Form5->setShowOptions([this] { ShowOptionsDialog(windows_); });
@@ -88,6 +95,7 @@ FindlarkShell::FindlarkShell(const Options& options) : owned_(std::make_unique<O
 FindlarkShell::~FindlarkShell() {
     // Dialogs first, the splash last: the reverse of creation.
     owned_->form5.reset();
+    owned_->form3.reset();
     owned_->form2.reset();
     owned_->form1.reset();
     owned_->startupForm.reset();

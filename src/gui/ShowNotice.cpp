@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "gui/Application.h"
 #include "gui/QtText.h"
 
 namespace findlark::gui {
@@ -25,6 +26,21 @@ void ShowNotice(const QString& text) {
         return;
     }
     QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), text, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    if (g_autoClose) {
+        std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+        std::fflush(stderr);
+        QTimer::singleShot(kAutoCloseDelayMs, &box, &QMessageBox::accept);
+    }
+    box.exec();
+}
+
+void ShowErrorMessage(const QString& text) {
+    if (g_script) {
+        g_script->texts_.append(text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, kApplicationTitle, text, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     if (g_autoClose) {
         std::fprintf(stderr, "%s\n", text.toUtf8().constData());

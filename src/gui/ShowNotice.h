@@ -11,6 +11,10 @@ void ShowNotice(const QString& text);
 // The same for a Windows-1252 text of the core.
 void ShowNotice(std::string_view cp1252Text);
 
+// The error box of a value that cannot be converted: a stop icon, the application title as
+// caption, one "OK" button. Scripted and closed by itself like the notices.
+void ShowErrorMessage(const QString& text);
+
 // For runs nobody watches (the program driven by a test): every notice is shown, written to
 // stderr and closed by itself after a moment. Set by the option --auto-close-notices.
 void SetAutoCloseNotices(bool on);
@@ -29,6 +33,7 @@ class ScriptedNotices {
 
   private:
     friend void ShowNotice(const QString& text);
+    friend void ShowErrorMessage(const QString& text);
     QStringList texts_;
     ScriptedNotices* previous_;
 };

@@ -25,6 +25,7 @@
 #include "gui/Info.h"
 #include "gui/QtText.h"
 #include "gui/ShowNotice.h"
+#include "gui/Options.h"
 #include "gui/Startup.h"
 
 namespace findlark::gui {

@@ -9,13 +9,14 @@
 //   httpmain_launch.cpp    GoToWeb1 and ShowResultButtonClick (the summary page in a browser)
 #include <QWidget>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "core/engines/engine_table.h"
 #include "core/launch/go_to_web.h"
-#include "core/settings/settings_record.h"
+#include "core/settings/settings.h"
 
 class QCheckBox;
 class QLabel;
@@ -29,6 +30,7 @@ class QToolButton;
 namespace findlark::gui {
 
 struct AppWindows;
+class TForm3;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -48,7 +50,11 @@ class TForm1 : public QWidget {
     uint16_t ScreenPixelsPerInch = 0;
     findlark::EngineTable EngineTable;
     std::array<QCheckBox*, kEngineSlots + 1> EngineCheckBoxes{};  // 1 to 72; [0] unused
-    findlark::SettingsRecord SettingsRecord;
+    // The settings with the values derived from them; the names below lead into it.
+    findlark::SettingsState Settings;
+    findlark::SettingsRecord& SettingsRecord = Settings.Record;
+    std::string& UserAgentText = Settings.UserAgentText;
+    std::atomic<uint16_t>& ActiveTimeout = Settings.ActiveTimeout;
 
     // --- The launcher, created with BrowserState gwNormal over the platform's views.
     std::unique_ptr<findlark::TGoToWeb> GoToWeb1;
@@ -84,6 +90,12 @@ class TForm1 : public QWidget {
     void LoadSettings(const std::string& path);
     // False keeps the window open (the settings could not be collected).
     bool SaveSettings(const std::string& path);
+    // The record into the controls (each showing of the Options dialog).
+    void ApplySettings();
+    // The controls into the record; false after the error message (the caller stops).
+    bool CollectSettings();
+    // The Options dialog whose controls hold the settings (a private one without `windows`).
+    TForm3& OptionsDialog();
 
     // --- Controls, by their designed names.
     QWidget* ToolBar1;
@@ -135,6 +147,7 @@ class TForm1 : public QWidget {
     AppWindows* windows_;
     std::unique_ptr<findlark::RegistryView> launchRegistry_;
     std::unique_ptr<findlark::ShellStarter> launchShell_;
+    std::unique_ptr<TForm3> ownOptions_;
     bool activatedOnce_ = false;
     bool terminateRequested_ = false;
 };

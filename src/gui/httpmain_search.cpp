@@ -1,4 +1,5 @@
 // The search run of the main window: started by StartButton, Button3 and Enter in Edit1.
+#include <QLabel>
 #include <QLineEdit>
 
 #include "gui/ShowNotice.h"
@@ -20,7 +21,11 @@ void TForm1::btn_doitClick() {
 
 // The run itself, once the input is known to be complete: preparation, the engine loop,
 // the merge, the archive and the statistics.
-void TForm1::RunSearch() {}
+void TForm1::RunSearch() {
+    Label5->setText(QStringLiteral("0"));
+    // Settings that cannot be collected stop the search before it starts.
+    if (!CollectSettings()) return;
+}
 
 void TForm1::StopButtonClick() {}
 

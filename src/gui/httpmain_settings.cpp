@@ -1,11 +1,53 @@
 // The settings of the main window: read once at the first activation, written when the
 // window closes. Both paths are DataDirectory + "ZEB.CFG".
+#include <QLineEdit>
+
+#include "gui/Application.h"
+#include "gui/Options.h"
+#include "gui/QtText.h"
+#include "gui/ShowNotice.h"
+#include "gui/Unit5.h"
 #include "gui/httpmain.h"
 
 namespace findlark::gui {
 
-void TForm1::LoadSettings(const std::string& /*path*/) {}
+TForm3& TForm1::OptionsDialog() {
+    if (windows_ && windows_->Form3) return *windows_->Form3;
+    if (!ownOptions_) {
+        ownOptions_ = std::make_unique<TForm3>();
+        ownOptions_->setSettingsHandlers([this] { ApplySettings(); }, [this] { return CollectSettings(); });
+    }
+    return *ownOptions_;
+}
 
-bool TForm1::SaveSettings(const std::string& /*path*/) { return true; }
+void TForm1::LoadSettings(const std::string& path) {
+    SettingsWidgets controls(OptionsDialog(), Edit1, &EngineCheckBoxes);
+    if (findlark::LoadSettings(Settings, controls, EngineTable, path, UserCredentials())) return;
+    // No valid file: the defaults are in place; the file is written when the program ends.
+    if (windows_ && windows_->Form5) windows_->Form5->exec();
+}
+
+bool TForm1::SaveSettings(const std::string& path) {
+    SettingsWidgets controls(OptionsDialog(), Edit1, &EngineCheckBoxes);
+    if (const auto error = findlark::SaveSettings(Settings, controls, path, UserCredentials())) {
+        ShowErrorMessage(FromCp1252(*error));
+        return false;
+    }
+    return true;
+}
+
+void TForm1::ApplySettings() {
+    SettingsWidgets controls(OptionsDialog(), Edit1, &EngineCheckBoxes);
+    findlark::ApplySettings(Settings, controls);
+}
+
+bool TForm1::CollectSettings() {
+    SettingsWidgets controls(OptionsDialog(), Edit1, &EngineCheckBoxes);
+    if (const auto error = findlark::CollectSettings(Settings, controls)) {
+        ShowErrorMessage(FromCp1252(*error));
+        return false;
+    }
+    return true;
+}
 
 }  // namespace findlark::gui

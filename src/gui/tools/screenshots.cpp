@@ -7,10 +7,14 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
+
+#include "core/settings/credential_store.h"
 
 #include "gui/Application.h"
 #include "gui/DesignScale.h"
 #include "gui/Info.h"
+#include "gui/Options.h"
 #include "gui/ShowNotice.h"
 #include "gui/Startup.h"
 #include "gui/Unit5.h"
@@ -54,6 +58,14 @@ int main(int argc, char** argv) {
 
     InitApplication();
     ScriptedNotices notices;  // a faulty engine file must not stop the pictures
+    // Pictures never read the keyring, and the first-start hint that a data directory
+    // without settings brings up at the first activation is sent away at once.
+    SetUserCredentials(std::make_unique<findlark::MemoryCredentialStore>(false));
+    QTimer hintCloser;
+    QObject::connect(&hintCloser, &QTimer::timeout, [] {
+        if (auto* hint = qobject_cast<TForm5*>(QApplication::activeModalWidget())) hint->Button2Click();
+    });
+    hintCloser.start(10);
     FindlarkShell::Options options;
     if (!dataDir.isEmpty())
         options.dataDirectory = QFile::encodeName(QDir(dataDir).absolutePath()).toStdString();
@@ -77,5 +89,13 @@ int main(int argc, char** argv) {
     w.Form2->hide();
     ok &= Save(w.Form5, out, QStringLiteral("first-start-hint"));
     w.Form5->hide();
+
+    // The Options dialog as the settings loaded at the first activation fill it.
+    for (int tab = 0; tab < w.Form3->PageControl1->count(); ++tab) {
+        w.Form3->PageControl1->setCurrentIndex(tab);
+        ok &= Save(w.Form3, out, QStringLiteral("options-tab%1").arg(tab + 1));
+    }
+    w.Form3->PageControl1->setCurrentIndex(0);
+    w.Form3->hide();
     return ok ? 0 : 1;
 }
