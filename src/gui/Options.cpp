@@ -59,10 +59,10 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
 // Shows folders, files ending in ".exe" in any case and, outside Windows, every file the
 // user may execute.
 class ProgramFileFilter : public QSortFilterProxyModel {
-public:
+  public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
 
-protected:
+  protected:
     bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
         const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
         if (!files) return true;
@@ -94,7 +94,9 @@ CredentialStore& UserCredentials() {
     return *store;
 }
 
-void SetUserCredentials(std::unique_ptr<CredentialStore> store) { InstalledCredentials() = std::move(store); }
+void SetUserCredentials(std::unique_ptr<CredentialStore> store) {
+    InstalledCredentials() = std::move(store);
+}
 
 // --- TUpDown ---------------------------------------------------------------------------
 
@@ -140,8 +142,9 @@ bool TUpDown::eventFilter(QObject* watched, QEvent* event) {
 // --- TForm3 ----------------------------------------------------------------------------
 
 TForm3::TForm3(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("Form3"));
     CreateControls();
 
@@ -180,23 +183,30 @@ void TForm3::CreateControls() {
     PageControl1->setCurrentIndex(0);
 
     // "Datenausgabe"
-    storeResult = MakeCheck(TabSheet2, "storeResult", QStringLiteral("Alte Suchergebnisse beibehalten"), true);
-    SetHint(storeResult, QStringLiteral("Frühere Suchergebnisse werden nicht \ngelöscht. Neue werden angehängt."));
+    storeResult = MakeCheck(TabSheet2, "storeResult",
+                            QStringLiteral("Alte Suchergebnisse beibehalten"), true);
+    SetHint(
+        storeResult,
+        QStringLiteral("Frühere Suchergebnisse werden nicht \ngelöscht. Neue werden angehängt."));
     s.place(storeResult, 12, 14, 296, 20);
-    SingleResults =
-        MakeCheck(TabSheet2, "SingleResults", QStringLiteral("Auch einzelne Suchergebnisse anzeigen"), false);
-    SetHint(SingleResults, QStringLiteral("Neben dem Meta-Ergebnis werden auch\ndie Suchergebnisse der einzelnen "
-                                          "Such-\nmaschinen angezeigt."));
+    SingleResults = MakeCheck(TabSheet2, "SingleResults",
+                              QStringLiteral("Auch einzelne Suchergebnisse anzeigen"), false);
+    SetHint(SingleResults,
+            QStringLiteral("Neben dem Meta-Ergebnis werden auch\ndie Suchergebnisse der einzelnen "
+                           "Such-\nmaschinen angezeigt."));
     s.place(SingleResults, 12, 40, 296, 20);
-    strip = MakeCheck(TabSheet2, "strip", QStringLiteral("überflüssige Zeilen entfernen (oben/unten)"), true);
+    strip = MakeCheck(TabSheet2, "strip",
+                      QStringLiteral("überflüssige Zeilen entfernen (oben/unten)"), true);
     SetHint(strip, QStringLiteral("Werbebanner und andere Zusatz-\nInformationen werden aus den \n"
                                   "Ergebnisseiten gelöscht."));
     s.place(strip, 12, 66, 296, 20);
-    Label2 = MakeLabel(TabSheet2, "Label2", QStringLiteral("Browser für Anzeige der Suchergebnisse"));
+    Label2 =
+        MakeLabel(TabSheet2, "Label2", QStringLiteral("Browser für Anzeige der Suchergebnisse"));
     s.placeAutoSized(Label2, 12, 110);
     Edit2 = MakeEdit(TabSheet2, "Edit2", QString());
-    SetHint(Edit2, QStringLiteral("Hier können Sie den Pfad des Browsers\neintragen, der zur Anzeige der "
-                                  "Suchergebnisse\nverwendet werden soll."));
+    SetHint(Edit2,
+            QStringLiteral("Hier können Sie den Pfad des Browsers\neintragen, der zur Anzeige der "
+                           "Suchergebnisse\nverwendet werden soll."));
     s.place(Edit2, 12, 130, 266, 24);
     SpeedButton1 = new QToolButton(TabSheet2);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
@@ -211,20 +221,27 @@ void TForm3::CreateControls() {
     UserAgent->setObjectName(QStringLiteral("UserAgent"));
     for (const auto entry : kUserAgents) UserAgent->addItem(FromCp1252(entry));
     UserAgent->setMaxVisibleItems(12);
-    SetHint(UserAgent, QStringLiteral("Der Name des Web-Browsers, mit dem \nsich die ZEB-98 bei den "
-                                      "Suchmaschinen \nmeldet."));
+    SetHint(UserAgent,
+            QStringLiteral("Der Name des Web-Browsers, mit dem \nsich die ZEB-98 bei den "
+                           "Suchmaschinen \nmeldet."));
     s.place(UserAgent, 12, 32, 294, 24);
-    ErrorAuto = MakeCheck(TabSheet1, "ErrorAuto", QStringLiteral("Suche bei Fehlern automatisch fortführen"), true);
-    SetHint(ErrorAuto, QStringLiteral("Unterdrückt die Anzeige des Dialogfeldes,\ndaß sich beim Auftreten eines "
-                                      "Kommunikations-\nFehlers normalerweise öffnet."));
+    ErrorAuto = MakeCheck(TabSheet1, "ErrorAuto",
+                          QStringLiteral("Suche bei Fehlern automatisch fortführen"), true);
+    SetHint(
+        ErrorAuto,
+        QStringLiteral("Unterdrückt die Anzeige des Dialogfeldes,\ndaß sich beim Auftreten eines "
+                       "Kommunikations-\nFehlers normalerweise öffnet."));
     s.place(ErrorAuto, 12, 70, 296, 20);
     Label1 = MakeLabel(TabSheet1, "Label1", QStringLiteral("Timeout in Sek."));
-    SetHint(Label1, QStringLiteral("Bestimmt die max. Zeit, in der Versucht wird die Verbindung zu den einzelnen "
-                                   "Suchmaschinen aufzubauen"));
+    SetHint(Label1,
+            QStringLiteral(
+                "Bestimmt die max. Zeit, in der Versucht wird die Verbindung zu den einzelnen "
+                "Suchmaschinen aufzubauen"));
     s.placeAutoSized(Label1, 12, 108);
     Edit1 = MakeEdit(TabSheet1, "Edit1", QStringLiteral("30"));
-    SetHint(Edit1, QStringLiteral("Bestimmt die max. Zeit, in der die ZEB-98\nversucht eine Verbindung zu den "
-                                  "einzelnen \nSuchmaschinen aufzubauen."));
+    SetHint(Edit1, QStringLiteral(
+                       "Bestimmt die max. Zeit, in der die ZEB-98\nversucht eine Verbindung zu den "
+                       "einzelnen \nSuchmaschinen aufzubauen."));
     s.place(Edit1, 120, 104, 32, 24);
     UpDown1 = new TUpDown(Edit1, kTimeoutMin, kTimeoutMax, 30, TabSheet1);
     UpDown1->setObjectName(QStringLiteral("UpDown1"));
@@ -240,7 +257,8 @@ void TForm3::CreateControls() {
     s.place(RASEntrys, 12, 162, 294, 24);
     RASuse = MakeCheck(TabSheet1, "RASuse", QStringLiteral("Diese DFÜ-Verbindung nutzen"), false);
     s.place(RASuse, 12, 194, 296, 20);
-    RASdisconnect = MakeCheck(TabSheet1, "RASdisconnect", QStringLiteral("Verbindung nach Datenabfrage beenden"), false);
+    RASdisconnect = MakeCheck(TabSheet1, "RASdisconnect",
+                              QStringLiteral("Verbindung nach Datenabfrage beenden"), false);
     s.place(RASdisconnect, 12, 216, 296, 20);
     for (QWidget* w : {static_cast<QWidget*>(Label4), static_cast<QWidget*>(RASEntrys),
                        static_cast<QWidget*>(RASuse), static_cast<QWidget*>(RASdisconnect)})
@@ -267,9 +285,11 @@ void TForm3::CreateControls() {
     s.place(edt_pass, 100, 110, 206, 24);
     chk_proxy = MakeCheck(TabSheet3, "chk_proxy", QStringLiteral("Proxy verwenden"), false);
     s.place(chk_proxy, 12, 148, 296, 20);
-    chk_nocache = MakeCheck(TabSheet3, "chk_nocache", QStringLiteral("Proxy-Cache nicht verwenden"), false);
+    chk_nocache =
+        MakeCheck(TabSheet3, "chk_nocache", QStringLiteral("Proxy-Cache nicht verwenden"), false);
     s.place(chk_nocache, 12, 172, 296, 20);
-    chk_basic = MakeCheck(TabSheet3, "chk_basic", QStringLiteral("Basisbeglaubigung verwenden"), false);
+    chk_basic =
+        MakeCheck(TabSheet3, "chk_basic", QStringLiteral("Basisbeglaubigung verwenden"), false);
     s.place(chk_basic, 12, 196, 296, 20);
 
     Button1 = MakeButton(this, "Button1", QStringLiteral("&Übernehmen"));
@@ -349,7 +369,8 @@ QFileDialog* TForm3::MakeBrowserDialog() {
     dialog->setNameFilters(BrowserFilters());
     dialog->setProxyModel(new ProgramFileFilter(dialog));
     const QFileInfo current(Edit2->text());
-    if (!Edit2->text().isEmpty() && current.absoluteDir().exists()) dialog->setDirectory(current.absoluteDir());
+    if (!Edit2->text().isEmpty() && current.absoluteDir().exists())
+        dialog->setDirectory(current.absoluteDir());
     return dialog;
 }
 
@@ -374,17 +395,22 @@ void TForm3::ProxyChange() { chk_proxy->setChecked(!edi_proxy->text().isEmpty())
 
 // --- SettingsWidgets -------------------------------------------------------------------
 
-SettingsWidgets::SettingsWidgets(TForm3& options, QLineEdit* searchWords, const EngineBoxes* engineBoxes)
+SettingsWidgets::SettingsWidgets(TForm3& options, QLineEdit* searchWords,
+                                 const EngineBoxes* engineBoxes)
     : options_(options), searchWords_(searchWords), engineBoxes_(engineBoxes) {}
 
-std::string SettingsWidgets::SearchWords() { return searchWords_ ? ToCp1252(searchWords_->text()) : std::string(); }
+std::string SettingsWidgets::SearchWords() {
+    return searchWords_ ? ToCp1252(searchWords_->text()) : std::string();
+}
 
 void SettingsWidgets::SetSearchWords(const std::string& words) {
     if (searchWords_) searchWords_->setText(FromCp1252(words));
 }
 
 QCheckBox* SettingsWidgets::Box(int slot) const {
-    return engineBoxes_ && slot >= 1 && slot <= kEngineSlots ? (*engineBoxes_)[static_cast<size_t>(slot)] : nullptr;
+    return engineBoxes_ && slot >= 1 && slot <= kEngineSlots
+               ? (*engineBoxes_)[static_cast<size_t>(slot)]
+               : nullptr;
 }
 
 bool SettingsWidgets::EngineTicked(int slot) {
@@ -398,50 +424,71 @@ void SettingsWidgets::SetEngineTicked(int slot, bool ticked) {
 
 QLineEdit* SettingsWidgets::Edit(SettingsEdit edit) const {
     switch (edit) {
-        case SettingsEdit::Timeout: return options_.Edit1;
-        case SettingsEdit::BrowserPath: return options_.Edit2;
-        case SettingsEdit::ProxyUrl: return options_.edi_proxy;
-        case SettingsEdit::ProxyPort: return options_.ProxyPort;
-        case SettingsEdit::ProxyUser: return options_.edt_user;
-        case SettingsEdit::ProxyPassword: return options_.edt_pass;
+        case SettingsEdit::Timeout:
+            return options_.Edit1;
+        case SettingsEdit::BrowserPath:
+            return options_.Edit2;
+        case SettingsEdit::ProxyUrl:
+            return options_.edi_proxy;
+        case SettingsEdit::ProxyPort:
+            return options_.ProxyPort;
+        case SettingsEdit::ProxyUser:
+            return options_.edt_user;
+        case SettingsEdit::ProxyPassword:
+            return options_.edt_pass;
     }
     return options_.Edit1;
 }
 
 QCheckBox* SettingsWidgets::Check(SettingsCheck check) const {
     switch (check) {
-        case SettingsCheck::ErrorAuto: return options_.ErrorAuto;
-        case SettingsCheck::UseProxy: return options_.chk_proxy;
-        case SettingsCheck::ProxyNoCache: return options_.chk_nocache;
-        case SettingsCheck::BasicAuth: return options_.chk_basic;
-        case SettingsCheck::SingleResults: return options_.SingleResults;
-        case SettingsCheck::StoreResult: return options_.storeResult;
-        case SettingsCheck::Strip: return options_.strip;
-        case SettingsCheck::RasUse: return options_.RASuse;
-        case SettingsCheck::RasDisconnect: return options_.RASdisconnect;
+        case SettingsCheck::ErrorAuto:
+            return options_.ErrorAuto;
+        case SettingsCheck::UseProxy:
+            return options_.chk_proxy;
+        case SettingsCheck::ProxyNoCache:
+            return options_.chk_nocache;
+        case SettingsCheck::BasicAuth:
+            return options_.chk_basic;
+        case SettingsCheck::SingleResults:
+            return options_.SingleResults;
+        case SettingsCheck::StoreResult:
+            return options_.storeResult;
+        case SettingsCheck::Strip:
+            return options_.strip;
+        case SettingsCheck::RasUse:
+            return options_.RASuse;
+        case SettingsCheck::RasDisconnect:
+            return options_.RASdisconnect;
     }
     return options_.ErrorAuto;
 }
 
 std::string SettingsWidgets::Text(SettingsEdit edit) { return ToCp1252(Edit(edit)->text()); }
 
-void SettingsWidgets::SetText(SettingsEdit edit, const std::string& text) { Edit(edit)->setText(FromCp1252(text)); }
+void SettingsWidgets::SetText(SettingsEdit edit, const std::string& text) {
+    Edit(edit)->setText(FromCp1252(text));
+}
 
 bool SettingsWidgets::Ticked(SettingsCheck check) { return Check(check)->isChecked(); }
 
-void SettingsWidgets::SetTicked(SettingsCheck check, bool ticked) { Check(check)->setChecked(ticked); }
+void SettingsWidgets::SetTicked(SettingsCheck check, bool ticked) {
+    Check(check)->setChecked(ticked);
+}
 
 int SettingsWidgets::SelectedRasEntry() { return options_.RASEntrys->currentIndex(); }
 
 void SettingsWidgets::SelectRasEntry(int index) {
     // The list is empty: an entry that is not there selects nothing and leaves the text.
-    if (index >= 0 && index < options_.RASEntrys->count()) options_.RASEntrys->setCurrentIndex(index);
+    if (index >= 0 && index < options_.RASEntrys->count())
+        options_.RASEntrys->setCurrentIndex(index);
 }
 
 int SettingsWidgets::SelectedUserAgent() { return options_.UserAgent->currentIndex(); }
 
 void SettingsWidgets::SelectUserAgent(int index) {
-    options_.UserAgent->setCurrentIndex(index >= 0 && index < options_.UserAgent->count() ? index : -1);
+    options_.UserAgent->setCurrentIndex(index >= 0 && index < options_.UserAgent->count() ? index
+                                                                                          : -1);
 }
 
 }  // namespace findlark::gui

@@ -27,7 +27,7 @@ namespace findlark::gui {
 // within the range (no wrap-around) and writes it back. The arrow keys in the field step too.
 class TUpDown : public QWidget {
     Q_OBJECT
-public:
+  public:
     TUpDown(QLineEdit* associate, int min, int max, int position, QWidget* parent);
 
     int Min() const { return min_; }
@@ -40,10 +40,10 @@ public:
     QToolButton* UpButton;
     QToolButton* DownButton;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void Step(int delta);
 
     QLineEdit* associate_;
@@ -54,7 +54,7 @@ private:
 
 class TForm3 : public QDialog {
     Q_OBJECT
-public:
+  public:
     static constexpr int kClientWidth = 343;  // at 120 pixels per inch
     static constexpr int kClientHeight = 330;
     // The outer size on screens below 120 pixels per inch.
@@ -123,11 +123,11 @@ public:
     QCheckBox* chk_nocache;
     QCheckBox* chk_basic;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     void CreateControls();
 
     std::function<void()> apply_;
@@ -138,7 +138,7 @@ private:
 // The settings' controls as the widgets show them: the Options dialog and, on the main
 // window, the search-word field and the engine check boxes (either may be missing).
 class SettingsWidgets : public SettingsControls {
-public:
+  public:
     using EngineBoxes = std::array<QCheckBox*, kEngineSlots + 1>;
     SettingsWidgets(TForm3& options, QLineEdit* searchWords, const EngineBoxes* engineBoxes);
 
@@ -155,7 +155,7 @@ public:
     int SelectedUserAgent() override;
     void SelectUserAgent(int index) override;
 
-private:
+  private:
     QLineEdit* Edit(SettingsEdit edit) const;
     QCheckBox* Check(SettingsCheck check) const;
     QCheckBox* Box(int slot) const;

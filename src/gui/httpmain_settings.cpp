@@ -15,7 +15,8 @@ TForm3& TForm1::OptionsDialog() {
     if (windows_ && windows_->Form3) return *windows_->Form3;
     if (!ownOptions_) {
         ownOptions_ = std::make_unique<TForm3>();
-        ownOptions_->setSettingsHandlers([this] { ApplySettings(); }, [this] { return CollectSettings(); });
+        ownOptions_->setSettingsHandlers([this] { ApplySettings(); },
+                                         [this] { return CollectSettings(); });
     }
     return *ownOptions_;
 }

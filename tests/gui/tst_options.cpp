@@ -1,5 +1,7 @@
 // The Options dialog and the settings of the main window: the designed dialog, its rules
 // and keys, the browser picker, and ZEB.CFG from the first start to the closing.
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,7 +18,6 @@
 #include <QtTest>
 #include <functional>
 #include <memory>
-#include <unistd.h>
 
 #include "core/settings/settings_file.h"
 #include "core/settings/user_agents.h"
@@ -74,7 +75,8 @@ struct Windows {
         app.Form1 = form1.get();
         app.Form3 = form3.get();
         TForm1* f1 = form1.get();
-        form3->setSettingsHandlers([f1] { f1->ApplySettings(); }, [f1] { return f1->CollectSettings(); });
+        form3->setSettingsHandlers([f1] { f1->ApplySettings(); },
+                                   [f1] { return f1->CollectSettings(); });
     }
     AppWindows app;
     std::unique_ptr<TForm1> form1;
@@ -87,7 +89,7 @@ QString HintOf(QWidget* w) { return w->toolTip(); }
 
 class OptionsTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() { InitApplication(); }
 
     void designedDialog() {
@@ -121,12 +123,15 @@ private slots:
             {d.storeResult, d.TabSheet2, "Alte Suchergebnisse beibehalten", true, true,
              "Frühere Suchergebnisse werden nicht \ngelöscht. Neue werden angehängt."},
             {d.SingleResults, d.TabSheet2, "Auch einzelne Suchergebnisse anzeigen", false, true,
-             "Neben dem Meta-Ergebnis werden auch\ndie Suchergebnisse der einzelnen Such-\nmaschinen angezeigt."},
+             "Neben dem Meta-Ergebnis werden auch\ndie Suchergebnisse der einzelnen "
+             "Such-\nmaschinen angezeigt."},
             // Unticked single results force the stripped pages.
             {d.strip, d.TabSheet2, "überflüssige Zeilen entfernen (oben/unten)", true, false,
-             "Werbebanner und andere Zusatz-\nInformationen werden aus den \nErgebnisseiten gelöscht."},
+             "Werbebanner und andere Zusatz-\nInformationen werden aus den \nErgebnisseiten "
+             "gelöscht."},
             {d.ErrorAuto, d.TabSheet1, "Suche bei Fehlern automatisch fortführen", true, true,
-             "Unterdrückt die Anzeige des Dialogfeldes,\ndaß sich beim Auftreten eines Kommunikations-\n"
+             "Unterdrückt die Anzeige des Dialogfeldes,\ndaß sich beim Auftreten eines "
+             "Kommunikations-\n"
              "Fehlers normalerweise öffnet."},
             {d.chk_proxy, d.TabSheet3, "Proxy verwenden", false, true, ""},
             {d.chk_nocache, d.TabSheet3, "Proxy-Cache nicht verwenden", false, true, ""},
@@ -148,10 +153,12 @@ private slots:
             const char* hint;
         } fields[] = {
             {d.Label2, "Browser für Anzeige der Suchergebnisse", d.Edit2, "",
-             "Hier können Sie den Pfad des Browsers\neintragen, der zur Anzeige der Suchergebnisse\n"
+             "Hier können Sie den Pfad des Browsers\neintragen, der zur Anzeige der "
+             "Suchergebnisse\n"
              "verwendet werden soll."},
             {d.Label1, "Timeout in Sek.", d.Edit1, "30",
-             "Bestimmt die max. Zeit, in der die ZEB-98\nversucht eine Verbindung zu den einzelnen \n"
+             "Bestimmt die max. Zeit, in der die ZEB-98\nversucht eine Verbindung zu den einzelnen "
+             "\n"
              "Suchmaschinen aufzubauen."},
             {d.lbl_proxy, "Proxy-URL", d.edi_proxy, "", "URL Ihres Proxy-Servers"},
             {d.Label3, "Proxy-Port", d.ProxyPort, "8080", ""},
@@ -164,8 +171,9 @@ private slots:
             QCOMPARE(HintOf(f.edit), QString::fromUtf8(f.hint));
             QCOMPARE(f.label->parentWidget(), f.edit->parentWidget());
         }
-        QCOMPARE(HintOf(d.Label1), QStringLiteral("Bestimmt die max. Zeit, in der Versucht wird die Verbindung zu "
-                                                  "den einzelnen Suchmaschinen aufzubauen"));
+        QCOMPARE(HintOf(d.Label1),
+                 QStringLiteral("Bestimmt die max. Zeit, in der Versucht wird die Verbindung zu "
+                                "den einzelnen Suchmaschinen aufzubauen"));
         QCOMPARE(d.edt_pass->echoMode(), QLineEdit::Password);
         QCOMPARE(d.Edit1->width(), 32);
         QCOMPARE(d.ProxyPort->width(), 54);
@@ -176,20 +184,23 @@ private slots:
 
         // The 50 User-Agent entries as they stand, the first one selected; no typing.
         QCOMPARE(d.UserAgent->count(), 50);
-        for (int i = 0; i < 50; ++i) QCOMPARE(d.UserAgent->itemText(i), FromCp1252(kUserAgents[static_cast<size_t>(i)]));
+        for (int i = 0; i < 50; ++i)
+            QCOMPARE(d.UserAgent->itemText(i), FromCp1252(kUserAgents[static_cast<size_t>(i)]));
         QCOMPARE(d.UserAgent->itemText(43), QStringLiteral("MSIE/3.x (800,600"));
         QCOMPARE(d.UserAgent->itemText(30), QStringLiteral("MSIE 4.01 ( Windows 97)"));
         QCOMPARE(d.UserAgent->currentIndex(), 0);
         QVERIFY(!d.UserAgent->isEditable());
-        QCOMPARE(HintOf(d.UserAgent), QStringLiteral("Der Name des Web-Browsers, mit dem \nsich die ZEB-98 bei den "
-                                                     "Suchmaschinen \nmeldet."));
+        QCOMPARE(HintOf(d.UserAgent),
+                 QStringLiteral("Der Name des Web-Browsers, mit dem \nsich die ZEB-98 bei den "
+                                "Suchmaschinen \nmeldet."));
 
         // The dial-up section only carries its fields.
         QCOMPARE(d.Label4->text(), QStringLiteral("DFÜ-Netzwerkverbindung"));
         QCOMPARE(d.RASuse->text(), QStringLiteral("Diese DFÜ-Verbindung nutzen"));
         QCOMPARE(d.RASdisconnect->text(), QStringLiteral("Verbindung nach Datenabfrage beenden"));
         QCOMPARE(d.RASEntrys->count(), 0);
-        QCOMPARE(d.RASEntrys->currentText(), QStringLiteral("      <keine RAS-Verbindung verfügbar>"));
+        QCOMPARE(d.RASEntrys->currentText(),
+                 QStringLiteral("      <keine RAS-Verbindung verfügbar>"));
         for (QWidget* w : std::initializer_list<QWidget*>{d.RASEntrys, d.RASuse, d.RASdisconnect}) {
             QVERIFY(w->isHidden());
             QVERIFY(!w->isEnabled());
@@ -349,8 +360,8 @@ private slots:
         QDir(dir.path()).mkdir(QStringLiteral("sub"));
 
         TForm3 d;
-        QCOMPARE(TForm3::BrowserFilters(),
-                 (QStringList{QStringLiteral("EXE-Dateien (*.exe *.EXE)"), QStringLiteral("Programme (*)")}));
+        QCOMPARE(TForm3::BrowserFilters(), (QStringList{QStringLiteral("EXE-Dateien (*.exe *.EXE)"),
+                                                        QStringLiteral("Programme (*)")}));
         QFileDialog* picker = d.MakeBrowserDialog();
         QCOMPARE(picker->nameFilters(), TForm3::BrowserFilters());
         picker->setDirectory(dir.path());
@@ -363,7 +374,8 @@ private slots:
             const QModelIndex root = proxy->mapFromSource(files->index(dir.path()));
             for (int r = 0; r < proxy->rowCount(root); ++r) {
                 const QModelIndex i = proxy->mapToSource(proxy->index(r, 0, root));
-                if (!files->isDir(i) || files->fileName(i) == QLatin1String("sub")) names << files->fileName(i);
+                if (!files->isDir(i) || files->fileName(i) == QLatin1String("sub"))
+                    names << files->fileName(i);
             }
             names.sort();
             return names;
@@ -388,11 +400,13 @@ private slots:
         QTest::mouseClick(d.SpeedButton1, Qt::LeftButton);
         QCOMPARE(d.Edit2->text(), QStringLiteral("getippt"));
 
-        OnNextModal<QFileDialog>([&](QFileDialog* picker) {
-            picker->setDirectory(dir.path());
-            picker->selectFile(program);
-            static_cast<QDialog*>(picker)->accept();
-        }, &d);
+        OnNextModal<QFileDialog>(
+            [&](QFileDialog* picker) {
+                picker->setDirectory(dir.path());
+                picker->selectFile(program);
+                static_cast<QDialog*>(picker)->accept();
+            },
+            &d);
         QTest::mouseClick(d.SpeedButton1, Qt::LeftButton);
         QCOMPARE(d.Edit2->text(), QDir::toNativeSeparators(program));
     }
@@ -441,9 +455,12 @@ private slots:
         QTest::addColumn<QString>("port");
         QTest::addColumn<int>("seconds");
         QTest::addColumn<int>("portValue");
-        QTest::newRow("300 and 70000") << "300" << "70000" << 44 << 4464;
-        QTest::newRow("port 0") << "30" << "0" << 30 << 0;
-        QTest::newRow("hex") << "$1E" << "$1F90" << 30 << 8080;
+        QTest::newRow("300 and 70000") << "300"
+                                       << "70000" << 44 << 4464;
+        QTest::newRow("port 0") << "30"
+                                << "0" << 30 << 0;
+        QTest::newRow("hex") << "$1E"
+                             << "$1F90" << 30 << 8080;
     }
     void applyKeepsTheLowBitsOfNumbers() {
         QFETCH(QString, timeout);
@@ -509,7 +526,8 @@ private slots:
         w.form1->Edit1->setText(QStringLiteral("Suche"));
         w.form1->EngineCheckBoxes[1]->setChecked(true);
         QTest::mouseClick(w.form1->Button3, Qt::LeftButton);
-        QCOMPARE(script.texts(), QStringList{QStringLiteral("'80 80' is not a valid integer value")});
+        QCOMPARE(script.texts(),
+                 QStringList{QStringLiteral("'80 80' is not a valid integer value")});
         QVERIFY(w.form1->StartButton->isEnabled());
         QVERIFY(!w.form1->StopButton->isEnabled());
 
@@ -520,7 +538,8 @@ private slots:
         QVERIFY(!w.form1->close());
         QVERIFY(w.form1->isVisible());
         QCOMPARE(closing.count(), 0);
-        QCOMPARE(script.texts(), QStringList{QStringLiteral("'80 80' is not a valid integer value")});
+        QCOMPARE(script.texts(),
+                 QStringList{QStringLiteral("'80 80' is not a valid integer value")});
         QVERIFY(!FileExists(ZebPath(data)));
         QVERIFY(credentials.store->Secrets().empty());
 
@@ -574,7 +593,8 @@ private slots:
         QFETCH(int, size);
         DataDir data;
         data.writeEngines({"Alpha", "", "Gamma"});
-        if (size >= 0) QVERIFY(WriteFile(ZebPath(data), std::string(static_cast<size_t>(size), '\x01')));
+        if (size >= 0)
+            QVERIFY(WriteFile(ZebPath(data), std::string(static_cast<size_t>(size), '\x01')));
         MemoryCredentials credentials;
         FindlarkShell::Options options;
         options.dataDirectory = data.path();
@@ -598,7 +618,8 @@ private slots:
         QVERIFY(!w.Form1->EngineTable[2].Selected);
         QCOMPARE(w.Form1->Settings.UserAgentText, std::string("Mozilla/2.0"));
         QCOMPARE(int(w.Form1->Settings.ActiveTimeout.load()), 30);
-        if (size >= 0) QCOMPARE(QFileInfo(QString::fromStdString(ZebPath(data))).size(), qint64(size));
+        if (size >= 0)
+            QCOMPARE(QFileInfo(QString::fromStdString(ZebPath(data))).size(), qint64(size));
 
         QVERIFY(w.Form1->close());
         SettingsRecord saved;
@@ -654,7 +675,8 @@ private slots:
         stored.Reserved2215 = 0x15;
         QVERIFY(WriteSettingsFile(ZebPath(data), stored));
         MemoryCredentials credentials;
-        credentials.store->Store(kProxyPasswordKey, kProxyPasswordLabel, "aus dem Schl\xFCsselbund");
+        credentials.store->Store(kProxyPasswordKey, kProxyPasswordLabel,
+                                 "aus dem Schl\xFCsselbund");
 
         FindlarkShell::Options options;
         options.dataDirectory = data.path();
@@ -677,7 +699,8 @@ private slots:
         QVERIFY(bytes && bytes->size() == 2216);
         QCOMPARE(int((*bytes)[512]), 0);
         QCOMPARE(bytes->find("neu"), std::string::npos);
-        QCOMPARE(credentials.store->Secrets().at(std::string(kProxyPasswordKey)), std::string("neu"));
+        QCOMPARE(credentials.store->Secrets().at(std::string(kProxyPasswordKey)),
+                 std::string("neu"));
         SettingsRecord back;
         QVERIFY(ReadSettingsFile(ZebPath(data), back));
         QCOMPARE(back.Reserved1280[7], uint8_t(0x77));
@@ -725,7 +748,8 @@ private slots:
         w.form1->show();
         QVERIFY(w.form1->close());
         QCOMPARE(closing.count(), 1);
-        QFile::setPermissions(data.qpath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(
+            data.qpath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QVERIFY(QFileInfo(QString::fromStdString(ZebPath(data))).isDir());
     }
 };

@@ -17,7 +17,7 @@ enum class CredentialStatus {
 };
 
 class CredentialStore {
-public:
+  public:
     virtual ~CredentialStore() = default;
     // Secrets are Windows-1252 bytes like every text of the core; `key` names the secret.
     virtual CredentialStatus Lookup(std::string_view key, std::string& secret) = 0;
@@ -32,7 +32,7 @@ inline constexpr std::string_view kProxyPasswordLabel = "Findlark: Passwort des 
 
 // Keeps secrets in memory. Made unavailable, it answers like a missing store.
 class MemoryCredentialStore : public CredentialStore {
-public:
+  public:
     explicit MemoryCredentialStore(bool available = true) : available_(available) {}
     CredentialStatus Lookup(std::string_view key, std::string& secret) override;
     CredentialStatus Store(std::string_view key, std::string_view label,
@@ -42,7 +42,7 @@ public:
     void SetAvailable(bool available) { available_ = available; }
     const std::map<std::string, std::string, std::less<>>& Secrets() const { return secrets_; }
 
-private:
+  private:
     bool available_;
     std::map<std::string, std::string, std::less<>> secrets_;
 };

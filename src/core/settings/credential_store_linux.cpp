@@ -32,7 +32,8 @@ const SecretSchema* FindlarkSchema() {
 // Without a session bus address glib would try to launch a bus of its own (X11 autolaunch);
 // a store that cannot exist is better reported at once.
 bool SessionBusConfigured() {
-    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address) return true;
+    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address)
+        return true;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (!runtime || !*runtime) return false;
     struct stat st;
@@ -64,7 +65,7 @@ using Operation = std::function<CredentialStatus(GCancellable*, std::string&)>;
 constexpr std::chrono::milliseconds kCancelGrace{500};
 
 class SecretServiceStore : public CredentialStore {
-public:
+  public:
     explicit SecretServiceStore(std::chrono::milliseconds deadline) : deadline_(deadline) {}
 
     CredentialStatus Lookup(std::string_view key, std::string& secret) override {
@@ -89,8 +90,8 @@ public:
                            std::string_view secret) override {
         std::string unused;
         return Run(
-            [key = std::string(key), label = Cp1252ToUtf8(label),
-             value = Cp1252ToUtf8(secret)](GCancellable* c, std::string&) {
+            [key = std::string(key), label = Cp1252ToUtf8(label), value = Cp1252ToUtf8(secret)](
+                GCancellable* c, std::string&) {
                 GError* error = nullptr;
                 const gboolean stored = secret_password_store_sync(
                     FindlarkSchema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(), c,
@@ -114,7 +115,7 @@ public:
             unused);
     }
 
-private:
+  private:
     CredentialStatus Run(Operation op, std::string& secret) {
         if (unavailable_ || !SessionBusConfigured()) return CredentialStatus::Unavailable;
         auto call = std::make_shared<PendingCall>();
@@ -143,8 +144,10 @@ private:
         if (done) secret = std::move(call->secret);
         lock.unlock();
 
-        if (done) helper.join();
-        else helper.detach();
+        if (done)
+            helper.join();
+        else
+            helper.detach();
         // A store that failed once is not asked again: the next caller would wait as long.
         if (status == CredentialStatus::Unavailable) unavailable_ = true;
         return status;

@@ -43,7 +43,8 @@ void ApplySettings(SettingsState& state, SettingsControls& c) {
 
 std::optional<std::string> CollectSettings(SettingsState& state, SettingsControls& c) {
     SettingsRecord& r = state.Record;
-    for (int k = 1; k <= kEngineSlots; ++k) r.EngineSelected[static_cast<size_t>(k)] = c.EngineTicked(k);
+    for (int k = 1; k <= kEngineSlots; ++k)
+        r.EngineSelected[static_cast<size_t>(k)] = c.EngineTicked(k);
     r.SearchWords = CutTo(c.SearchWords(), kSettingsTextCapacity);
 
     const std::string timeoutText = c.Text(SettingsEdit::Timeout);
@@ -94,7 +95,8 @@ bool LoadSettings(SettingsState& state, SettingsControls& c, EngineTable& engine
         for (int k = 1; k <= kEngineSlots; ++k) {
             const bool selected = state.Record.EngineSelected[static_cast<size_t>(k)];
             engines[static_cast<size_t>(k)].Selected = selected;
-            if (selected && !engines[static_cast<size_t>(k)].Name.empty()) c.SetEngineTicked(k, true);
+            if (selected && !engines[static_cast<size_t>(k)].Name.empty())
+                c.SetEngineTicked(k, true);
         }
         return true;
     }

@@ -15,7 +15,7 @@ namespace findlark {
 
 // The record with the values the main window derives from it.
 class SettingsState {
-public:
+  public:
     SettingsState() : ActiveTimeout(ownTimeout_) {}
     // Binds ActiveTimeout to the watchdog's own limit, so applied settings reach a running
     // search at once.
@@ -27,7 +27,7 @@ public:
     std::string UserAgentText;  // the entry at UserAgentIndex, set only by CollectSettings
     std::atomic<uint16_t>& ActiveTimeout;  // seconds of silence the watchdog allows
 
-private:
+  private:
     std::atomic<uint16_t> ownTimeout_{0};
 };
 
@@ -58,7 +58,7 @@ enum class SettingsCheck {
 // search-word field and the engine check boxes. Texts are Windows-1252. A front end runs
 // its own rules between controls when they are set (the proxy and single-results rules).
 class SettingsControls {
-public:
+  public:
     virtual ~SettingsControls() = default;
     virtual std::string SearchWords() = 0;
     virtual void SetSearchWords(const std::string& words) = 0;

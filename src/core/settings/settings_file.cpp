@@ -30,8 +30,10 @@ CredentialStatus KeepPassword(const SettingsRecord& record, CredentialStore& sto
 LoadedSettings LoadSettingsFile(const std::string& path, CredentialStore& store) {
     LoadedSettings loaded;
     loaded.Valid = ReadSettingsFile(path, loaded.Record);
-    if (loaded.Valid) TakeStoredPassword(loaded.Record, store);
-    else loaded.Record = DefaultSettingsRecord();
+    if (loaded.Valid)
+        TakeStoredPassword(loaded.Record, store);
+    else
+        loaded.Record = DefaultSettingsRecord();
     return loaded;
 }
 

@@ -35,14 +35,17 @@ constexpr size_t kShortStringSize = kSettingsTextCapacity + 1;
 
 static_assert(kProxyUserAt == kProxyUrlAt + kShortStringSize);
 static_assert(kReserved1280At == kBrowserPathAt + kShortStringSize);
-static_assert(kUseProxyAt == kReserved1280At + std::tuple_size_v<decltype(SettingsRecord::Reserved1280)>);
-static_assert(kProxyPortAt == kReserved2055At + std::tuple_size_v<decltype(SettingsRecord::Reserved2055)>);
+static_assert(kUseProxyAt ==
+              kReserved1280At + std::tuple_size_v<decltype(SettingsRecord::Reserved1280)>);
+static_assert(kProxyPortAt ==
+              kReserved2055At + std::tuple_size_v<decltype(SettingsRecord::Reserved2055)>);
 static_assert(kReserved2133At == kEngineSelectedAt + kEngineSlots + 1);
-static_assert(kRasEntryIndexAt == kReserved2133At + std::tuple_size_v<decltype(SettingsRecord::Reserved2133)>);
+static_assert(kRasEntryIndexAt ==
+              kReserved2133At + std::tuple_size_v<decltype(SettingsRecord::Reserved2133)>);
 static_assert(kSettingsRecordSize == kReserved2215At + 1);
 
 class Writer {
-public:
+  public:
     explicit Writer(std::string& out) : out_(out) {}
     void Byte(size_t at, uint8_t v) { out_[at] = static_cast<char>(v); }
     void Flag(size_t at, bool v) { Byte(at, v ? 1 : 0); }
@@ -64,18 +67,16 @@ public:
         for (size_t i = 0; i < N; ++i) Byte(at + i, bytes[i]);
     }
 
-private:
+  private:
     std::string& out_;
 };
 
 class Reader {
-public:
+  public:
     explicit Reader(std::string_view in) : in_(in) {}
     uint8_t Byte(size_t at) const { return static_cast<uint8_t>(in_[at]); }
     bool Flag(size_t at) const { return Byte(at) != 0; }
-    uint16_t U16(size_t at) const {
-        return static_cast<uint16_t>(Byte(at) | (Byte(at + 1) << 8));
-    }
+    uint16_t U16(size_t at) const { return static_cast<uint16_t>(Byte(at) | (Byte(at + 1) << 8)); }
     int32_t I32(size_t at) const {
         uint32_t u = 0;
         for (size_t i = 0; i < 4; ++i) u |= static_cast<uint32_t>(Byte(at + i)) << (8 * i);
@@ -87,7 +88,7 @@ public:
         for (size_t i = 0; i < N; ++i) bytes[i] = Byte(at + i);
     }
 
-private:
+  private:
     std::string_view in_;
 };
 
@@ -113,7 +114,8 @@ std::string EncodeSettingsRecord(const SettingsRecord& r) {
     w.U16(kProxyPortAt, r.ProxyPort);
     w.Byte(kTimeoutSecondsAt, r.TimeoutSeconds);
     for (int k = 1; k <= kEngineSlots; ++k)
-        w.Flag(kEngineSelectedAt + static_cast<size_t>(k), r.EngineSelected[static_cast<size_t>(k)]);
+        w.Flag(kEngineSelectedAt + static_cast<size_t>(k),
+               r.EngineSelected[static_cast<size_t>(k)]);
     w.Bytes(kReserved2133At, r.Reserved2133);
     w.I32(kRasEntryIndexAt, r.RasEntryIndex);
     w.Flag(kRasUseAt, r.RasUse);
@@ -144,7 +146,8 @@ bool DecodeSettingsRecord(std::string_view bytes, SettingsRecord& r) {
     r.TimeoutSeconds = in.Byte(kTimeoutSecondsAt);
     r.EngineSelected[0] = false;
     for (int k = 1; k <= kEngineSlots; ++k)
-        r.EngineSelected[static_cast<size_t>(k)] = in.Flag(kEngineSelectedAt + static_cast<size_t>(k));
+        r.EngineSelected[static_cast<size_t>(k)] =
+            in.Flag(kEngineSelectedAt + static_cast<size_t>(k));
     in.Bytes(kReserved2133At, r.Reserved2133);
     r.RasEntryIndex = in.I32(kRasEntryIndexAt);
     r.RasUse = in.Flag(kRasUseAt);
@@ -168,7 +171,8 @@ SettingsRecord DefaultSettingsRecord() {
 
 void SelectNamedEngines(SettingsRecord& record, const EngineTable& engines) {
     for (int k = 1; k <= kEngineSlots; ++k)
-        record.EngineSelected[static_cast<size_t>(k)] = !engines[static_cast<size_t>(k)].Name.empty();
+        record.EngineSelected[static_cast<size_t>(k)] =
+            !engines[static_cast<size_t>(k)].Name.empty();
 }
 
 }  // namespace findlark

@@ -17,11 +17,11 @@ inline constexpr size_t kSettingsTextCapacity = 255;
 inline constexpr uint16_t kDefaultProxyPort = 8080;
 
 struct SettingsRecord {
-    std::string ProxyUrl;       // Windows-1252, at most 255 bytes each
+    std::string ProxyUrl;  // Windows-1252, at most 255 bytes each
     std::string ProxyUser;
     std::string ProxyPassword;  // kept in memory only: the file always holds it empty
     std::string SearchWords;
-    std::string BrowserPath;    // empty: the browser registered for HTML files
+    std::string BrowserPath;  // empty: the browser registered for HTML files
     bool UseProxy = false;
     bool ProxyNoCache = false;
     bool BasicAuth = false;
@@ -29,7 +29,7 @@ struct SettingsRecord {
     bool StoreResult = false;
     bool Strip = false;
     bool ErrorAuto = false;
-    uint16_t ProxyPort = 0;     // 0: the default 8080
+    uint16_t ProxyPort = 0;  // 0: the default 8080
     uint8_t TimeoutSeconds = 0;
     // Indexed by engine slot like the EngineTable; entry 0 is not stored.
     std::array<bool, kEngineSlots + 1> EngineSelected{};

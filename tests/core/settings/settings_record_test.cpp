@@ -1,16 +1,19 @@
+#include "core/settings/settings_record.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <random>
 
-#include "core/settings/settings_record.h"
 #include "core/settings/user_agents.h"
 
 namespace findlark {
 namespace {
 
-uint8_t At(const std::string& bytes, size_t offset) { return static_cast<uint8_t>(bytes.at(offset)); }
+uint8_t At(const std::string& bytes, size_t offset) {
+    return static_cast<uint8_t>(bytes.at(offset));
+}
 
 std::string ShortString(const std::string& bytes, size_t offset) {
     return bytes.substr(offset + 1, At(bytes, offset));
@@ -21,7 +24,9 @@ SettingsRecord DistinctRecord() {
     r.ProxyUrl = "proxy.example";
     r.ProxyUser = "user";
     r.ProxyPassword = "secret";
-    r.SearchWords = "\"M\xFC" "nchen\" and Bier";
+    r.SearchWords =
+        "\"M\xFC"
+        "nchen\" and Bier";
     r.BrowserPath = "/usr/bin/browser";
     r.UseProxy = true;
     r.BasicAuth = true;
@@ -35,9 +40,11 @@ SettingsRecord DistinctRecord() {
     r.RasEntryIndex = -2;  // FE FF FF FF
     r.RasDisconnect = true;
     r.UserAgentIndex = 43;
-    for (size_t i = 0; i < r.Reserved1280.size(); ++i) r.Reserved1280[i] = static_cast<uint8_t>(i * 7 + 1);
+    for (size_t i = 0; i < r.Reserved1280.size(); ++i)
+        r.Reserved1280[i] = static_cast<uint8_t>(i * 7 + 1);
     r.Reserved2055 = {0x11, 0x22, 0x33};
-    for (size_t i = 0; i < r.Reserved2133.size(); ++i) r.Reserved2133[i] = static_cast<uint8_t>(0x90 + i);
+    for (size_t i = 0; i < r.Reserved2133.size(); ++i)
+        r.Reserved2133[i] = static_cast<uint8_t>(0x90 + i);
     r.Reserved2215 = 0x5A;
     return r;
 }
@@ -62,7 +69,8 @@ TEST(SettingsRecord, EveryFieldSitsAtItsOffset) {
     EXPECT_EQ(At(b, 2059), 0xBE);
     EXPECT_EQ(At(b, 2060), 0xA7);
     for (int k = 1; k <= 72; ++k)
-        EXPECT_EQ(At(b, 2060 + static_cast<size_t>(k)), (k == 1 || k == 40 || k == 72) ? 1 : 0) << k;
+        EXPECT_EQ(At(b, 2060 + static_cast<size_t>(k)), (k == 1 || k == 40 || k == 72) ? 1 : 0)
+            << k;
     for (size_t i = 0; i < 75; ++i) ASSERT_EQ(At(b, 2133 + i), r.Reserved2133[i]) << i;
     EXPECT_EQ(At(b, 2208), 0xFE);
     EXPECT_EQ(At(b, 2209), 0xFF);
@@ -91,8 +99,8 @@ TEST(SettingsRecord, ReadsAHandMadeBlock) {
     b[2058] = '\x90';  // 8080 = 0x1F90
     b[2059] = '\x1F';
     b[2060] = 30;
-    b[2061] = 2;   // slot 1
-    b[2132] = 1;   // slot 72
+    b[2061] = 2;       // slot 1
+    b[2132] = 1;       // slot 72
     b[2208] = '\xFF';  // -1
     b[2209] = '\xFF';
     b[2210] = '\xFF';
@@ -195,7 +203,8 @@ TEST(SettingsRecord, DefaultsAreTheDesignedState) {
     SettingsRecord r = d;
     r.EngineSelected[5] = true;
     SelectNamedEngines(r, engines);
-    for (int k = 1; k <= 72; ++k) EXPECT_EQ(r.EngineSelected[static_cast<size_t>(k)], k == 3 || k == 72) << k;
+    for (int k = 1; k <= 72; ++k)
+        EXPECT_EQ(r.EngineSelected[static_cast<size_t>(k)], k == 3 || k == 72) << k;
 }
 
 std::string Lower(std::string_view s) {

@@ -1,3 +1,5 @@
+#include "core/settings/settings.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -5,7 +7,6 @@
 #include <map>
 #include <random>
 
-#include "core/settings/settings.h"
 #include "core/settings/settings_file.h"
 #include "core/text/lines.h"
 
@@ -21,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string pattern = (fs::temp_directory_path() / "findlark-settings-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data());
@@ -33,7 +34,7 @@ public:
     std::string File(const std::string& name) const { return (path_ / name).string(); }
     const fs::path& Path() const { return path_; }
 
-private:
+  private:
     fs::path path_;
 };
 
@@ -41,7 +42,7 @@ private:
 // chk_proxy from the address whenever the address or the port text changes; unticking
 // SingleResults ticks and disables strip, ticking it frees strip.
 class FakeControls : public SettingsControls {
-public:
+  public:
     FakeControls() {
         texts[SettingsEdit::Timeout] = "30";
         texts[SettingsEdit::ProxyPort] = "8080";
@@ -99,8 +100,8 @@ TEST(CollectSettings, NumbersKeepTheirLowBitsInTheEngineFileSyntax) {
         uint8_t seconds;
         uint16_t portValue;
     } cases[] = {
-        {"30", "8080", 30, 8080}, {"300", "70000", 44, 4464}, {"  240", "0", 240, 0},
-        {"$FF", "$1F90", 255, 8080}, {"-1", "-1", 255, 65535}, {"+10", " 65536", 10, 0},
+        {"30", "8080", 30, 8080},    {"300", "70000", 44, 4464}, {"  240", "0", 240, 0},
+        {"$FF", "$1F90", 255, 8080}, {"-1", "-1", 255, 65535},   {"+10", " 65536", 10, 0},
     };
     for (const auto& c : cases) {
         FakeControls controls;

@@ -53,7 +53,7 @@ int Shell(const std::string& command, std::string& out) {
 }
 
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string pattern = (fs::temp_directory_path() / "findlark-keyring-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data());
@@ -64,7 +64,7 @@ public:
     }
     const fs::path& Path() const { return path_; }
 
-private:
+  private:
     fs::path path_;
 };
 
@@ -79,16 +79,18 @@ void RunCurrentTestIn(const std::string& mode) {
     fs::permissions(home.Path() / "run", fs::perms::owner_all);
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     const std::string h = home.Path().string();
-    std::string env = "env -u DBUS_SESSION_BUS_ADDRESS -u DISPLAY -u WAYLAND_DISPLAY HOME=" +
-                      Quote(h) + " XDG_RUNTIME_DIR=" + Quote(h + "/run") + " XDG_DATA_HOME=" +
-                      Quote(h + "/data") + " XDG_CONFIG_HOME=" + Quote(h + "/config") +
-                      " XDG_CACHE_HOME=" + Quote(h + "/cache") + " " + kModeVariable + "=" + mode;
+    std::string env =
+        "env -u DBUS_SESSION_BUS_ADDRESS -u DISPLAY -u WAYLAND_DISPLAY HOME=" + Quote(h) +
+        " XDG_RUNTIME_DIR=" + Quote(h + "/run") + " XDG_DATA_HOME=" + Quote(h + "/data") +
+        " XDG_CONFIG_HOME=" + Quote(h + "/config") + " XDG_CACHE_HOME=" + Quote(h + "/cache") +
+        " " + kModeVariable + "=" + mode;
     const std::string test = Quote(self) + " --gtest_filter=" + Quote(filter);
     std::string command;
     if (mode == "keyring") {
         command = env + " timeout 120 dbus-run-session -- sh -c " +
-                  Quote("printf %s findlark-e2e | gnome-keyring-daemon --unlock --components=secrets"
-                        " >/dev/null && exec \"$@\"") +
+                  Quote(
+                      "printf %s findlark-e2e | gnome-keyring-daemon --unlock --components=secrets"
+                      " >/dev/null && exec \"$@\"") +
                   " sh " + test;
     } else if (mode == "bare-bus") {
         command = env + " timeout 120 dbus-run-session -- " + test;
@@ -103,19 +105,20 @@ void RunCurrentTestIn(const std::string& mode) {
 
 // Keeps a process stopped for the lifetime of the guard.
 class StoppedProcess {
-public:
+  public:
     explicit StoppedProcess(pid_t pid) : pid_(pid) { ::kill(pid_, SIGSTOP); }
     ~StoppedProcess() { ::kill(pid_, SIGCONT); }
 
-private:
+  private:
     pid_t pid_;
 };
 
 pid_t SecretServicePid() {
     std::string out;
-    Shell("dbus-send --session --print-reply --dest=org.freedesktop.DBus / "
-          "org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.secrets",
-          out);
+    Shell(
+        "dbus-send --session --print-reply --dest=org.freedesktop.DBus / "
+        "org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.secrets",
+        out);
     const size_t at = out.find("uint32 ");
     return at == std::string::npos ? 0 : static_cast<pid_t>(std::stol(out.substr(at + 7)));
 }
@@ -127,18 +130,25 @@ TEST(SecretService, StoresReadsBackAndRemovesThePassword) {
     std::string secret;
     EXPECT_EQ(store->Lookup(kProxyPasswordKey, secret), CredentialStatus::NotFound);
     EXPECT_EQ(store->Store(kProxyPasswordKey, kProxyPasswordLabel, "erste"), CredentialStatus::Ok);
-    EXPECT_EQ(store->Store(kProxyPasswordKey, kProxyPasswordLabel, "Gr\xFC\xDF" "e 'x'"),
+    EXPECT_EQ(store->Store(kProxyPasswordKey, kProxyPasswordLabel,
+                           "Gr\xFC\xDF"
+                           "e 'x'"),
               CredentialStatus::Ok);
 
     // A new store object (a new program run) finds what the last one filed.
     auto later = MakeUserCredentialStore();
     ASSERT_EQ(later->Lookup(kProxyPasswordKey, secret), CredentialStatus::Ok);
-    EXPECT_EQ(secret, "Gr\xFC\xDF" "e 'x'");
+    EXPECT_EQ(secret,
+              "Gr\xFC\xDF"
+              "e 'x'");
 
     // Other clients of the service see one item, the text in UTF-8.
     std::string out;
-    ASSERT_EQ(Shell("secret-tool lookup xdg:schema org.findlark.Credential key proxy-password", out), 0);
-    EXPECT_EQ(out, "Gr\xC3\xBC\xC3\x9F" "e 'x'");
+    ASSERT_EQ(
+        Shell("secret-tool lookup xdg:schema org.findlark.Credential key proxy-password", out), 0);
+    EXPECT_EQ(out,
+              "Gr\xC3\xBC\xC3\x9F"
+              "e 'x'");
     out.clear();
     Shell("secret-tool search --all key proxy-password", out);
     EXPECT_EQ(out.find("label = Findlark"), out.rfind("label = Findlark")) << out;
@@ -155,7 +165,9 @@ TEST(SecretService, ThePasswordSurvivesARestartWithoutEverReachingTheFile) {
     const std::string path = (dir.Path() / "ZEB.CFG").string();
     SettingsRecord record = DefaultSettingsRecord();
     record.ProxyUrl = "proxy.local";
-    record.ProxyPassword = "nur-im-Schl\xFC" "sselbund";
+    record.ProxyPassword =
+        "nur-im-Schl\xFC"
+        "sselbund";
     {
         auto store = MakeUserCredentialStore();
         ASSERT_TRUE(WriteSettingsFile(path, record));
@@ -188,7 +200,8 @@ TEST(SecretService, AKeyringThatStopsAnsweringIsGivenUpOnWithinTheDeadline) {
         EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
         // Given up once, the store is not asked again.
         const auto again = Clock::now();
-        EXPECT_EQ(store->Store(kProxyPasswordKey, kProxyPasswordLabel, "x"), CredentialStatus::Unavailable);
+        EXPECT_EQ(store->Store(kProxyPasswordKey, kProxyPasswordLabel, "x"),
+                  CredentialStatus::Unavailable);
         EXPECT_LT(Clock::now() - again, std::chrono::milliseconds(100));
     }
     auto fresh = MakeUserCredentialStore();
@@ -222,7 +235,8 @@ TEST(NoSecretService, WithoutASessionBusThePasswordStaysInMemoryAndNothingWaits)
     if (Mode() != "no-bus") return RunCurrentTestIn("no-bus");
     ExpectMemoryOnlyFallback();
     std::string secret;
-    EXPECT_EQ(MakeUserCredentialStore()->Lookup(kProxyPasswordKey, secret), CredentialStatus::Unavailable);
+    EXPECT_EQ(MakeUserCredentialStore()->Lookup(kProxyPasswordKey, secret),
+              CredentialStatus::Unavailable);
 }
 
 TEST(NoSecretService, ABusWithoutAnUnlockedKeyringFallsBackToMemory) {
