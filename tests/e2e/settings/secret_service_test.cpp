@@ -198,12 +198,11 @@ TEST(SecretService, AKeyringThatStopsAnsweringIsGivenUpOnWithinTheDeadline) {
         EXPECT_EQ(store->Lookup(kProxyPasswordKey, secret), CredentialStatus::Unavailable);
         // Far below the bus's own 25-second reply time-out: the deadline cut the call off.
         EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
-        // Given up once, the store is not asked again.
-        const auto again = Clock::now();
-        EXPECT_EQ(store->Store(kProxyPasswordKey, kProxyPasswordLabel, "x"),
-                  CredentialStatus::Unavailable);
-        EXPECT_LT(Clock::now() - again, std::chrono::milliseconds(100));
     }
+    // Given up once, the store is not asked again, even now that the keyring answers; the
+    // "x" never reached it.
+    EXPECT_EQ(store->Store(kProxyPasswordKey, kProxyPasswordLabel, "x"),
+              CredentialStatus::Unavailable);
     auto fresh = MakeUserCredentialStore();
     ASSERT_EQ(fresh->Lookup(kProxyPasswordKey, secret), CredentialStatus::Ok);
     EXPECT_EQ(secret, "pw");
