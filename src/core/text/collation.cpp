@@ -43,6 +43,12 @@ int Collator::Compare(std::string_view a, std::string_view b) const {
     return impl_->compare(ToUnicode(a), ToUnicode(b), status);
 }
 
+int Collator::CompareUtf16(std::u16string_view a, std::u16string_view b) const {
+    UErrorCode status = U_ZERO_ERROR;
+    return impl_->compare(a.data(), static_cast<int32_t>(a.size()), b.data(), static_cast<int32_t>(b.size()),
+                          status);
+}
+
 std::string Collator::SortKey(std::string_view text) const {
     const icu::UnicodeString u = ToUnicode(text);
     std::string key(text.size() * 2 + 16, '\0');

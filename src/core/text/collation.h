@@ -26,6 +26,9 @@ public:
 
     // Negative, zero or positive; both texts are Windows-1252.
     int Compare(std::string_view a, std::string_view b) const;
+    // The same order for texts already converted with Cp1252ToUtf16, so that a bulk sort
+    // converts each text once instead of at every comparison.
+    int CompareUtf16(std::u16string_view a, std::u16string_view b) const;
     // Byte strings whose plain comparison orders as Compare does; equal keys mean equal texts.
     std::string SortKey(std::string_view text) const;
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/text/collation.h"
+#include "core/text/cp1252.h"
 #include "core/text/lines.h"
 
 namespace findlark {
@@ -55,6 +56,11 @@ TEST(Collation, IgnoresCaseButNotAccentsUnderTheGermanLocale) {
     EXPECT_LT(de.Compare("\xC4pfel", "Birne"), 0);  // Ä sorts with A, not after Z
     EXPECT_NE(de.Compare("Bar", "B\xE4r"), 0);
     EXPECT_EQ(de.SortKey("M\xDCLLER") == de.SortKey("m\xFCller"), de.Compare("M\xDCLLER", "m\xFCller") == 0);
+    for (auto [a, b] : {std::pair{"haus", "HAUS"}, {"Apfel", "birne"}, {"Bar", "B\xE4r"}, {"z", "\x80"}}) {
+        const int expected = de.Compare(a, b);
+        const int got = de.CompareUtf16(Cp1252ToUtf16(a), Cp1252ToUtf16(b));
+        EXPECT_EQ((got > 0) - (got < 0), (expected > 0) - (expected < 0)) << a << " " << b;
+    }
 }
 
 TEST(Collation, LocaleNamesFromTheEnvironment) {

@@ -1,0 +1,375 @@
+#include "core/results/html_stuff.h"
+
+#include "core/publisher.h"
+#include "core/results/collated_lines.h"
+#include "core/results/text_scan.h"
+
+namespace findlark {
+namespace {
+
+// Links into the engines', portals' and advertisers' own sites: home pages, help,
+// directories, regional services, translation, partner shops, advertising, redirects.
+constexpr const char* kAddressRows[] = {
+    "http://www.altavista.com",
+    "http://www.altavista.de",
+    "http://www.lycos.com",
+    "http://www.lycos.de",
+    "http://www.excite.com",
+    "http://www.excite.de",
+    "http://www.hotbot.com",
+    "http://www.infoseek.com",
+    "http://www.infoseek.de",
+    "http://www.yahoo.com",
+    "http://www.yahoo.de",
+    "http://www.webcrawler.com",
+    "http://www.fireball.de",
+    "http://www.metacrawler.com",
+    "http://www.northernlight.com",
+    "http://www.dino-online.de",
+    "http://ad.doubleclick.net",
+    "http://www.linkexchange.com",
+    "http://babelfish.altavista.com/cgi-bin/translate?",
+    "http://jump.altavista.com/cgi-bin/",
+    "http://help.lycos.com/",
+    "http://shop.lycos.de/partner/",
+    "http://my.excite.com/channel/",
+    "http://katalog.excite.de/",
+    "http://help.hotbot.com/",
+    "http://ultra.infoseek.com/Help?",
+    "http://ultra.infoseek.com/Topic?",
+    "http://rd.yahoo.com/",
+    "http://de.dir.yahoo.com/Regional/",
+    "http://suche.fireball.de/hilfe/",
+    "http://web.de/katalog/",
+    "http://www.webcrawler.com/select/",
+    "http://www.amazon.com/exec/obidos/redirect?",
+    "http://www.amazon.de/exec/obidos/",
+    "http://www.barnesandnoble.com/affiliate/",
+    "http://ads.lycos.com/ads/",
+    "http://www.doubleclick.net/adi/",
+    "http://www.looksmart.com/r?",
+    // Redirect paths whose query carries the address of another such site.
+    "/cgi-bin/redirect?url=http://www.amazon.de",
+    "/go.cgi?to=http://ad.doubleclick.net",
+};
+
+constexpr const char* kTextRows[] = {
+    "#NEWSEARCH",
+    "/find?pg=advanced_www.html",
+    "/Help/Advertising/Advertising.html",
+    "/Help/BookmarkWC.html",
+    "/Help/GetListed/AddURLS.html",
+    "/Help/Shortcuts.html",
+    "/Help?pg=",
+    "/redirect?sv=IS",
+    "/redirect?sv=IS&lk=ip-noframes&ak=tips&rl=tip-001-G111=&rd=/Facts?",
+    "/redirect?sv=IS&lk=ip-noframes&ak=tips&rl=tip-001-G94=&rd=/Help?",
+    "/relocate/co",
+    "/seek.go?",
+    "/seek.go?cmd=",
+    "/suche_hilfe.html",
+    "/werbung.html",
+    "<a href=\"seek.alpha.go?",
+    "<a name=\"skip",
+    "<AHREF=",
+    "bereinstimmungen benutzen Sie die Hilfe",
+    "Click here to perform a search for documents like this one",
+    "dictionary<BR></a>",
+    "Die n\xE4" "chsten 20 Treffer",
+    "Displaying first",
+    "Edit this search",
+    "FIND Related Books",
+    "Find Related Web pages",
+    "F\xFCr bessere",
+    "Gesucht wurde nach",
+    "Hide summaries",
+    "HotBot Research Service",
+    "HotBot's Research Service",
+    "html/",
+    "List by Web site",
+    "Matches<BR></a>",
+    "more like this",
+    "Next &gt;&gt;",
+    "Next Set from Thunderstone",
+    "Optionen<BR></a>",
+    "Personal Finance Channel",
+    "Power Search",
+    "Search more",
+    "search.gw?lk=magellan&c=web",
+    "search/news_de",
+    "seek.go?cmd=more",
+    "seek.go?cmd=tree",
+    "seek.go?cmd=view",
+    "Show Titles only",
+    "Similar Pages",
+    "TARGET=\"preview\"><BR></A>",
+    "The query string sent was",
+    "Tip:",
+    "Titles?oq=site",
+    "to add your URL to",
+    "Um eine Seite von einem bestimmten Site zu suchen",
+    "Ungroup these results",
+    "Verwenden Sie nicht AND oder OR",
+    "Visit the page",
+    "Web Sites<BR>",
+    "Web-Sites<BR></a>",
+    "Weitere Suchmaschinen",
+    "zu verwenden: +apple pie",
+    "ZumSuchbegriff",
+};
+
+constexpr std::string_view kNoTitle = "Kein Titel";
+constexpr std::string_view kNoDescription = "Keine Beschreibung verf\xFCgbar";
+
+// Splits the lines into tags and text runs; the last "<base href=" tag goes to `base`.
+StringList Tokenize(const StringList& lines, std::string* base) {
+    StringList out;
+    out.reserve(lines.size() * 2);
+    std::string joined;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string_view s = TrimLeftView(lines[i]);
+        if (!s.empty() && i + 1 < lines.size() && CountChar(s, '<') > CountChar(s, '>')) {
+            joined.assign(s);
+            joined += lines[++i];
+            s = joined;
+        }
+        size_t start = 0;  // the current token is s[start, pos)
+        for (size_t pos = s.find_first_of("<>"); pos != std::string_view::npos; pos = s.find_first_of("<>", pos + 1)) {
+            if (s[pos] == '<') {
+                if (pos > start) out.emplace_back(s.substr(start, pos - start));
+                start = pos;
+            } else {
+                out.emplace_back(s.substr(start, pos + 1 - start));
+                if (base && Contains(out.back(), "<base href=")) *base = out.back();
+                start = pos + 1;
+            }
+        }
+        if (start < s.size()) out.emplace_back(s.substr(start));
+    }
+    return out;
+}
+
+std::string_view LinkKeyView(std::string_view hit) {
+    if (const size_t q = hit.find('"'); q != std::string_view::npos) hit.remove_prefix(q + 1);
+    if (const size_t q = hit.find('"'); q != std::string_view::npos) hit = hit.substr(0, q);
+    if (Contains(hit, ".htm"))
+        while (!hit.empty() && hit.back() != '/') hit.remove_suffix(1);
+    return hit;
+}
+
+bool OpensAnchor(std::string_view token) { return BeginsWithUpper(TrimLeftView(token), "<A"); }
+bool ClosesAnchor(std::string_view token) { return BeginsWithUpper(TrimLeftView(token), "</A>"); }
+
+}  // namespace
+
+JunkList::JunkList(StringList rows) : rows_(std::move(rows)), set_(rows_) {}
+
+std::string PageLabelText() { return "ZEB-98 " + std::string(PublisherNotice); }
+
+const StringList& BuiltInJunkRows() {
+    static const StringList rows = [] {
+        StringList r(std::begin(kTextRows), std::end(kTextRows));
+        r.insert(r.end(), std::begin(kAddressRows), std::end(kAddressRows));
+        r.push_back(PageLabelText());
+        return r;
+    }();
+    return rows;
+}
+
+JunkList LoadJunkList() { return JunkList(BuiltInJunkRows()); }
+
+bool IsJunkHit(std::string_view hit, const JunkList& junk) {
+    const std::string_view s = TrimView(hit);
+    return !ContainsUpper(s, "HTTP://") || junk.Matches(s);
+}
+
+size_t CountChar(std::string_view text, char ch) {
+    size_t n = 0;
+    for (const char c : text) n += (c == ch);
+    return n;
+}
+
+StringList SplitIntoTags(const StringList& lines) { return Tokenize(lines, nullptr); }
+
+void SplitTags(StringList& list) {
+    std::string base;
+    StringList tokens = Tokenize(list, &base);
+    if (!base.empty()) {
+        std::string_view b(base);
+        if (const size_t q = b.find('"'); q != std::string_view::npos) b.remove_prefix(q + 1);
+        if (const size_t q = b.find('"'); q != std::string_view::npos) b = b.substr(0, q);
+        // An anchor without a double quote has no place for the base link and stays as it is.
+        if (!b.empty())
+            for (auto& t : tokens)
+                if (ContainsUpper(t, "<A HREF"))
+                    if (const size_t q = t.find('"'); q != std::string::npos) t.insert(q + 1, b);
+    }
+    list = std::move(tokens);
+}
+
+void KeepAnchorsAndText(StringList& list) {
+    size_t kept = 0;
+    for (auto& t : list) {
+        const bool keep = t.find('<') == std::string::npos || ContainsUpper(t, "<A") || ContainsUpper(t, "</A");
+        if (keep) {
+            if (&list[kept] != &t) list[kept] = std::move(t);
+            ++kept;
+        }
+    }
+    list.resize(kept);
+}
+
+void BuildHits(StringList& list, const JunkList& junk) {
+    StringList hits;
+    std::string hit;
+    size_t pos = 0;
+    const size_t n = list.size();
+    while (pos < n) {
+        const std::string_view t = TrimLeftView(list[pos]);
+        if (!ContainsUpper(t, "<A") && !ContainsUpper(t, "A>") && t.find('<') != std::string_view::npos) {
+            ++pos;
+            continue;
+        }
+        hit.clear();
+        do {
+            if (OpensAnchor(list[pos]))
+                hit += "<P>";
+            else if (ClosesAnchor(list[pos]))
+                hit += "<BR>";
+            hit += list[pos];
+            ++pos;
+        } while (pos < n && !OpensAnchor(list[pos]));
+        if (!IsJunkHit(hit, junk)) hits.push_back(hit);
+    }
+    list = std::move(hits);
+}
+
+void SortUnique(StringList& list, const Collator& collator) { list = SortedUniqueLines(std::move(list), collator); }
+
+std::string LinkKey(std::string_view hit) { return std::string(LinkKeyView(hit)); }
+
+namespace {
+
+// CompleteHit, telling whether it changed the line.
+bool CompleteHitChanged(std::string& hit) {
+    bool changed = false;
+    // A run of "&nbsp;" after a ">" goes whole; removing one cannot form a new match in
+    // front of it, so one pass from the first match on does what repeated removal does.
+    if (const size_t first = hit.find(">&nbsp;"); first != std::string::npos && first > 0) {
+        std::string out(hit, 0, first + 1);
+        for (size_t i = first + 1; i < hit.size();) {
+            if (out.back() == '>' && hit.compare(i, 6, "&nbsp;") == 0) {
+                i += 6;
+            } else {
+                out += hit[i++];
+            }
+        }
+        hit = std::move(out);
+        changed = true;
+    }
+
+    const size_t quote = hit.find("\">");
+    const size_t p = quote == std::string::npos ? 0 : quote + 1;  // 1-based, 0 for none
+    const size_t titleAt = p + 1;                                 // 0-based index of position p + 2
+    size_t blanks = 0;
+    while (titleAt + blanks < hit.size() && hit[titleAt + blanks] == ' ') ++blanks;
+    if (blanks > 0) {
+        hit.erase(titleAt, blanks);
+        changed = true;
+    }
+
+    const size_t close = hit.find("</");
+    const size_t q = close == std::string::npos ? 0 : close + 1;
+    if (q <= p + 8) {
+        const size_t br = hit.find("<BR");
+        hit.insert(br == std::string::npos ? 0 : br, kNoTitle);
+        changed = true;
+    }
+
+    const size_t close2 = hit.find("</");
+    const size_t q2 = close2 == std::string::npos ? 0 : close2 + 1;
+    if (hit.size() <= q2 + 5) {
+        while (!hit.empty() && hit.back() != '>') hit.pop_back();
+        hit += kNoDescription;
+        changed = true;
+    }
+    return changed;
+}
+
+}  // namespace
+
+void CompleteHit(std::string& hit) { CompleteHitChanged(hit); }
+
+namespace {
+
+// The walk of RemoveDuplicateLinks without its final sort. The lines before the current
+// index form a stack, the lines after it are still unread, so each removal costs O(1);
+// `unchanged` tells which kept lines completion left as they were.
+StringList DropDuplicateLinks(StringList& in, std::vector<bool>& unchanged) {
+    StringList out;
+    std::vector<bool> same;
+    out.reserve(in.size());
+    same.reserve(in.size());
+    if (in.empty()) {
+        unchanged.clear();
+        return out;
+    }
+    auto complete = [&]() {
+        if (CompleteHitChanged(out.back())) same.back() = false;
+    };
+    out.push_back(std::move(in[0]));
+    same.push_back(true);
+    size_t next = 1;
+    while (next < in.size()) {
+        complete();
+        if (LinkKeyView(out.back()) != LinkKeyView(in[next])) {
+            out.push_back(std::move(in[next++]));
+            same.push_back(true);
+        } else if (out.back().size() > in[next].size()) {
+            ++next;  // the next line goes
+        } else {
+            out.pop_back();  // this line goes; step back to the one before, if any
+            same.pop_back();
+            if (out.empty()) {
+                out.push_back(std::move(in[next++]));
+                same.push_back(true);
+            }
+        }
+    }
+    complete();
+    unchanged = std::move(same);
+    return out;
+}
+
+}  // namespace
+
+void RemoveDuplicateLinks(StringList& list, const Collator& collator) {
+    std::vector<bool> unchanged;
+    StringList kept = DropDuplicateLinks(list, unchanged);
+    StableSortLines(kept, collator, &unchanged);
+    list = std::move(kept);
+}
+
+void DeleteMarkerBlock(StringList& list, std::string_view marker, unsigned before, unsigned after) {
+    // The tokens before the test position are final except for the last `before` of them,
+    // which a match removes with its block; so one pass over the list does it.
+    StringList out;
+    out.reserve(list.size());
+    size_t pos = 0;
+    while (pos < list.size()) {
+        if (out.size() >= before && BeginsWith(TrimLeftView(list[pos]), marker)) {
+            out.resize(out.size() - before);
+            pos += std::min<size_t>(size_t{after} + 1, list.size() - pos);
+        } else {
+            out.push_back(std::move(list[pos++]));
+        }
+    }
+    list = std::move(out);
+}
+
+void StripPrefix(StringList& list, std::string_view prefix) {
+    for (auto& t : list)
+        if (BeginsWith(t, prefix)) t.erase(0, prefix.size());
+}
+
+}  // namespace findlark

@@ -1,0 +1,74 @@
+#pragma once
+// HTMLStuff: turns the lines of engine result pages into hit lines of one shape
+// ("<P>", opening anchor, title, "<BR>", closing anchor, description), filters junk hits and
+// removes hits whose links repeat.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "core/results/pattern_set.h"
+#include "core/text/collation.h"
+#include "core/text/lines.h"
+
+namespace findlark {
+
+// The patterns that mark links into the engines' own sites and their navigation texts.
+class JunkList {
+public:
+    explicit JunkList(StringList rows);
+    const StringList& Rows() const { return rows_; }
+    // The text, upper-cased, contains one of the rows, upper-cased.
+    bool Matches(std::string_view text) const { return set_.FoundIn(text); }
+
+private:
+    StringList rows_;
+    PatternSet set_;
+};
+
+// The label text of every engine result page; also one of the junk rows.
+std::string PageLabelText();
+
+// The 103 built-in rows.
+const StringList& BuiltInJunkRows();
+JunkList LoadJunkList();
+
+// Junk: no "HTTP://" in any case, or a junk row occurs in the (trimmed) hit.
+bool IsJunkHit(std::string_view hit, const JunkList& junk);
+
+size_t CountChar(std::string_view text, char ch);
+
+// Page lines to tokens (tags and text runs); anchors get the page's base link in front of
+// their link.
+void SplitTags(StringList& list);
+// The tokenizer of SplitTags alone, without the base link.
+StringList SplitIntoTags(const StringList& lines);
+
+// Keeps anchors, other tags whose name begins with A, and text.
+void KeepAnchorsAndText(StringList& list);
+
+// Tokens to hit lines; a hit runs from an opening anchor to the next one or to the end of
+// the list. Junk hits are left out.
+void BuildHits(StringList& list, const JunkList& junk);
+
+// Sorted case-insensitively under the locale; of lines that compare equal the first stays.
+void SortUnique(StringList& list, const Collator& collator = UserCollator());
+
+// The link between the first two double quotes, cut back to its directory when it holds ".htm".
+std::string LinkKey(std::string_view hit);
+
+// Drops "&nbsp;" after tags and blanks before the title; supplies a missing title or
+// description.
+void CompleteHit(std::string& hit);
+
+// On a sorted list of hits: completes every hit and, of neighbours with the same link key,
+// keeps the longer line. The result is sorted again.
+void RemoveDuplicateLinks(StringList& list, const Collator& collator = UserCollator());
+
+// Removes each token that (trimmed left) begins with the marker, with `before` tokens in
+// front of it and `after` tokens behind it.
+void DeleteMarkerBlock(StringList& list, std::string_view marker, unsigned before, unsigned after);
+
+// Removes the prefix from every token that begins with it.
+void StripPrefix(StringList& list, std::string_view prefix);
+
+}  // namespace findlark

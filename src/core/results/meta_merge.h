@@ -1,0 +1,57 @@
+#pragma once
+// The meta merge: the hits of the result pages of engine slots 1 to 36, without junk and
+// repeated links, ranked by how often the search words occur in them, as one page.
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/results/html_stuff.h"
+#include "core/text/collation.h"
+#include "core/text/lines.h"
+
+namespace findlark {
+
+inline constexpr size_t kSearchWordSlots = 15;   // slots 1 to 15; at most 1 to 14 get a word
+inline constexpr size_t kSearchWordLength = 20;
+using SearchWordTable = std::array<std::string, kSearchWordSlots>;  // [0] is slot 1
+
+// Upper-cased words of the search text: runs of A to Z and the German umlauts and sharp s;
+// every other character moves on to the next slot.
+SearchWordTable SplitSearchWords(std::string_view text);
+
+// How many times `word` can be removed from `text`, each time its first occurrence, with the
+// text searched again from the start after every removal. 0 for an empty word.
+size_t CountOccurrences(std::string_view text, std::string_view word);
+
+// Sum of the counts of the words in the upper-cased hit, less the count of "NEWSGROUP".
+long RelevanceScore(std::string_view hit, const SearchWordTable& words);
+
+// Removes the engines' ranking decorations from a token list: the "similar sites" links,
+// percentages, relevance notes and the rank numbers in front of titles.
+void RemoveRankingDecorations(StringList& tokens);
+
+// The hit lines of one engine result page, junk left out.
+StringList PageHits(StringList pageLines, const JunkList& junk);
+
+// Ranks sorted, completed hits: higher score first, within one score the collator's order;
+// of lines that compare equal within one score only the first stays.
+void RankHits(StringList& hits, const SearchWordTable& words, const Collator& collator = UserCollator());
+
+// The meta result page for ranked hit lines.
+StringList MetaResultPage(const StringList& rankedHits);
+
+struct MergeOutcome {
+    size_t hitCount = 0;      // hit lines on the page
+    bool written = false;     // false: a page could not be read or the meta page not written
+    std::string failedPath;   // the file that failed
+};
+
+// Reads the result pages named in `slotPageIds` (element 0 is slot 1; empty: not asked;
+// only slots 1 to 36 are read), merges them and writes `metaPageId`.html.
+MergeOutcome MergeResults(std::string_view dataDirectory, std::span<const std::string> slotPageIds,
+                          std::string_view metaPageId, std::string_view searchWords,
+                          const Collator& collator = UserCollator());
+
+}  // namespace findlark

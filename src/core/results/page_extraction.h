@@ -1,0 +1,63 @@
+#pragma once
+// Cuts one engine's answer page down to its list of hits and writes it, in a small frame
+// naming the engine, as the engine's result page.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/engines/engine_table.h"
+#include "core/text/lines.h"
+
+namespace findlark {
+
+// The raw page's file name: the engine name followed by ".TMP", with every character that
+// could leave the data directory or is not allowed in a file name replaced by "_".
+std::string RawPageFileName(std::string_view engineName);
+
+// A file of the data directory; the directory may or may not end with a separator.
+std::string DataFilePath(std::string_view dataDirectory, std::string_view fileName);
+
+inline std::string RawPagePath(std::string_view dataDirectory, std::string_view engineName) {
+    return DataFilePath(dataDirectory, RawPageFileName(engineName));
+}
+inline std::string ResultPagePath(std::string_view dataDirectory, std::string_view pageFileId) {
+    return DataFilePath(dataDirectory, std::string(pageFileId) + ".html");
+}
+
+// The two lines the driver stores as the raw page of a skipped failed transfer.
+StringList TransferErrorLines(std::string_view errorText);
+
+enum class ExtractStatus {
+    Written,               // result page written, raw page deleted
+    EmptyRawPage,          // nothing written, raw page left in place
+    RawPageUnreadable,     // nothing written, raw page left in place
+    ResultPageUnwritable,  // raw page left in place
+};
+
+// Reads the raw page of `engineName`, keeps the lines from each start-marker line to the next
+// end-marker line (with `strip` off: every line), cuts `topCut` lines at the top and
+// `bottomCut` at the bottom, frames them and writes the result page `pageFileId`.html.
+ExtractStatus ExtractResultPage(std::string_view dataDirectory, bool strip, std::string_view engineName,
+                                std::string_view baseHref, std::string_view pageFileId,
+                                std::string_view startMarker, std::string_view endMarker, uint32_t topCut,
+                                uint32_t bottomCut);
+
+// The driver's call after an answer: the engine's own markers and cuts.
+ExtractStatus ExtractResultPage(std::string_view dataDirectory, bool strip, const EngineDefinition& engine,
+                                std::string_view pageFileId);
+// The driver's call after a skipped failure: everything from the line with "Fehler" on.
+ExtractStatus ExtractErrorPage(std::string_view dataDirectory, bool strip, const EngineDefinition& engine,
+                               std::string_view pageFileId);
+
+// The page as lines, without touching files: what ExtractResultPage writes for these raw lines.
+StringList BuildResultPage(StringList rawLines, bool strip, std::string_view engineName, std::string_view baseHref,
+                           std::string_view startMarker, std::string_view endMarker, uint32_t topCut,
+                           uint32_t bottomCut);
+
+// One engine's markup puts many tags on a line; this gives every tag a line of its own.
+void SplitTagsPerLine(StringList& lines);
+
+// Removes up to three image tags per line, "<IMG" in any case through the next ">".
+void RemoveImages(StringList& lines);
+
+}  // namespace findlark

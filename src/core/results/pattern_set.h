@@ -1,0 +1,28 @@
+#pragma once
+// Tells in one pass over a text whether any of a fixed set of patterns occurs in it, with the
+// ASCII letters compared without regard to case. The junk filter runs every hit against all
+// its patterns; a scan per pattern would cost a hundred passes per hit.
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "core/text/lines.h"
+
+namespace findlark {
+
+class PatternSet {
+public:
+    // Empty patterns never match.
+    explicit PatternSet(const StringList& patterns);
+
+    bool FoundIn(std::string_view text) const;
+
+private:
+    std::array<uint8_t, 256> class_{};  // byte (ASCII upper-cased) -> symbol class
+    uint32_t classes_ = 1;              // class 0: bytes no pattern holds
+    std::vector<uint32_t> next_;        // state * classes_ + class -> state
+    std::vector<uint8_t> accept_;       // a pattern ends in this state or in one of its suffixes
+};
+
+}  // namespace findlark
