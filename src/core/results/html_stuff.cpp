@@ -157,6 +157,19 @@ std::string_view LinkKeyView(std::string_view hit) {
     return hit;
 }
 
+// A link that begins with a scheme ("http:", "mailto:", ...) is absolute already; a base link
+// in front of it would only break it.
+bool HasScheme(std::string_view link) {
+    auto isAlpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (link.empty() || !isAlpha(link[0])) return false;
+    for (size_t i = 1; i < link.size(); ++i) {
+        const char c = link[i];
+        if (c == ':') return true;
+        if (!isAlpha(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
+    }
+    return false;
+}
+
 bool OpensAnchor(std::string_view token) { return BeginsWithUpper(TrimLeftView(token), "<A"); }
 bool ClosesAnchor(std::string_view token) { return BeginsWithUpper(TrimLeftView(token), "</A>"); }
 
@@ -202,7 +215,8 @@ void SplitTags(StringList& list) {
         if (!b.empty())
             for (auto& t : tokens)
                 if (ContainsUpper(t, "<A HREF"))
-                    if (const size_t q = t.find('"'); q != std::string::npos) t.insert(q + 1, b);
+                    if (const size_t q = t.find('"'); q != std::string::npos && !HasScheme(std::string_view(t).substr(q + 1)))
+                        t.insert(q + 1, b);
     }
     list = std::move(tokens);
 }
