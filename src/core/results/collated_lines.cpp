@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <iterator>
 #include <numeric>
 #include <string_view>
@@ -35,38 +36,83 @@ CollatedLines::CollatedLines(const StringList& lines, const Collator& collator) 
     for (const auto& l : lines) total += l.size();
     text_.resize(total);
     start_.reserve(lines.size() + 1);
-    size_t at = 0;
+    char16_t* out = text_.data();
     for (const auto& l : lines) {
-        start_.push_back(at);
-        for (const char c : l) text_[at++] = table[static_cast<unsigned char>(c)];
+        start_.push_back(static_cast<size_t>(out - text_.data()));
+        // The code page equals Latin-1 except for 0x80 to 0x9F: widen every byte (a loop the
+        // compiler vectorizes), then mend those few.
+        const auto* in = reinterpret_cast<const unsigned char*>(l.data());
+        bool mend = false;
+        for (size_t i = 0; i < l.size(); ++i) {
+            out[i] = in[i];
+            mend |= (in[i] & 0xE0) == 0x80;
+        }
+        if (mend)
+            for (size_t i = 0; i < l.size(); ++i) out[i] = table[in[i]];
+        out += l.size();
     }
-    start_.push_back(at);
+    start_.push_back(total);
 }
 
-int CollatedLines::Compare(size_t a, size_t b) const {
-    const std::u16string_view all(text_);
-    return collator_->CompareUtf16(all.substr(start_[a], start_[a + 1] - start_[a]),
-                                   all.substr(start_[b], start_[b + 1] - start_[b]));
+int CollatedLines::Compare(size_t a, size_t b) const { return collator_->CompareUtf16(Line(a), Line(b)); }
+
+std::vector<size_t> CollatedLines::StableOrder(std::vector<bool>* sameAsPrevious) const {
+    return start_.size() - 1 < kKeySortFrom ? OrderByComparing(sameAsPrevious) : OrderByKeyPrefix(sameAsPrevious);
 }
 
-std::vector<size_t> CollatedLines::StableOrder() const {
+std::vector<size_t> CollatedLines::OrderByComparing(std::vector<bool>* sameAsPrevious) const {
     std::vector<size_t> order(start_.size() - 1);
     std::iota(order.begin(), order.end(), size_t{0});
     std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) { return Less(a, b); });
+    if (sameAsPrevious) {
+        sameAsPrevious->assign(order.size(), false);
+        for (size_t k = 1; k < order.size(); ++k) (*sameAsPrevious)[k] = Equal(order[k - 1], order[k]);
+    }
+    return order;
+}
+
+std::vector<size_t> CollatedLines::OrderByKeyPrefix(std::vector<bool>* sameAsPrevious) const {
+    // Sort key bytes are never zero, so a zero-padded complete key orders right against a
+    // longer one; equal prefixes fall back to the full comparison.
+    constexpr size_t kPrefix = 64;
+    struct Entry {
+        std::array<uint8_t, kPrefix> key;
+        size_t index;
+    };
+    const size_t n = start_.size() - 1;
+    std::vector<Entry> entries(n);
+    for (size_t i = 0; i < n; ++i) {
+        entries[i].key.fill(0);
+        collator_->SortKeyPrefix(Line(i), entries[i].key.data(), kPrefix);
+        entries[i].index = i;
+    }
+    auto compare = [this](const Entry& a, const Entry& b) {
+        const int c = std::memcmp(a.key.data(), b.key.data(), kPrefix);
+        return c != 0 ? c : Compare(a.index, b.index);
+    };
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&](const Entry& a, const Entry& b) { return compare(a, b) < 0; });
+    std::vector<size_t> order(n);
+    for (size_t k = 0; k < n; ++k) order[k] = entries[k].index;
+    if (sameAsPrevious) {
+        sameAsPrevious->assign(n, false);
+        for (size_t k = 1; k < n; ++k) (*sameAsPrevious)[k] = compare(entries[k - 1], entries[k]) == 0;
+    }
     return order;
 }
 
 StringList SortedUniqueLines(StringList lines, const Collator& collator) {
-    const CollatedLines view(lines, collator);
-    std::vector<size_t> order = view.StableOrder();
+    std::vector<bool> same;
+    const std::vector<size_t> order = CollatedLines(lines, collator).StableOrder(&same);
     std::vector<size_t> kept;
     kept.reserve(order.size());
-    for (const size_t i : order)
-        if (kept.empty() || !view.Equal(kept.back(), i)) kept.push_back(i);
+    for (size_t k = 0; k < order.size(); ++k)
+        if (!same[k]) kept.push_back(order[k]);
     return Pick(lines, kept);
 }
 
-void StableSortLines(StringList& lines, const Collator& collator, const std::vector<bool>* unchanged) {
+void StableSortLines(StringList& lines, const Collator& collator, const std::vector<bool>* unchanged,
+                     std::vector<bool>* sameAsPrevious) {
     const CollatedLines view(lines, collator);
     std::vector<size_t> order;
     if (unchanged && unchanged->size() == lines.size()) {
@@ -83,9 +129,14 @@ void StableSortLines(StringList& lines, const Collator& collator, const std::vec
                            const int c = view.Compare(a, b);
                            return c < 0 || (c == 0 && a < b);
                        });
+            if (sameAsPrevious) {
+                sameAsPrevious->assign(order.size(), false);
+                for (size_t k = 1; k < order.size(); ++k) (*sameAsPrevious)[k] = view.Equal(order[k - 1], order[k]);
+            }
         }
     }
-    if (order.empty()) order = view.StableOrder();
+    if (order.empty() && !lines.empty()) order = view.StableOrder(sameAsPrevious);
+    if (lines.empty() && sameAsPrevious) sameAsPrevious->clear();
     lines = Pick(lines, order);
 }
 

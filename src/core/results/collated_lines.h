@@ -1,7 +1,9 @@
 #pragma once
-// Bulk sorting of string lists in the collator's order. Each line is converted to UTF-16 once
-// and the lines are compared directly; the collator skips the common start of two lines
-// cheaply, which suits hit lines that all begin alike much better than full sort keys.
+// Bulk sorting of string lists in the collator's order. Each line is converted to UTF-16 once.
+// Up to some thousand lines they are compared directly: the collator skips the common start of
+// two lines cheaply, which suits hit lines that all begin alike much better than full sort
+// keys. Larger lists no longer fit the caches, and random access to the lines would dominate;
+// they are sorted by the first bytes of their sort keys, with a direct comparison on ties.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -19,10 +21,20 @@ public:
     bool Less(size_t a, size_t b) const { return Compare(a, b) < 0; }
     bool Equal(size_t a, size_t b) const { return Compare(a, b) == 0; }
 
-    // Indices in ascending order; lines that compare equal keep their order.
-    std::vector<size_t> StableOrder() const;
+    // Indices in ascending order; lines that compare equal keep their order. With
+    // `sameAsPrevious`, element k tells whether line order[k] compares equal to order[k - 1].
+    std::vector<size_t> StableOrder(std::vector<bool>* sameAsPrevious = nullptr) const;
+
+    // From this many lines on the order is found through sort key prefixes.
+    static constexpr size_t kKeySortFrom = 16384;
 
 private:
+    std::vector<size_t> OrderByComparing(std::vector<bool>* sameAsPrevious) const;
+    std::vector<size_t> OrderByKeyPrefix(std::vector<bool>* sameAsPrevious) const;
+    std::u16string_view Line(size_t i) const {
+        return std::u16string_view(text_).substr(start_[i], start_[i + 1] - start_[i]);
+    }
+
     const Collator* collator_;
     std::u16string text_;
     std::vector<size_t> start_;  // line i is text_[start_[i], start_[i + 1])
@@ -33,7 +45,9 @@ StringList SortedUniqueLines(StringList lines, const Collator& collator);
 
 // Sorted; equal lines all stay, in the order they had. `unchanged[i]` may tell that line i is
 // in order with the other unchanged lines already; that is checked, and then only the rest is
-// sorted and merged in.
-void StableSortLines(StringList& lines, const Collator& collator, const std::vector<bool>* unchanged = nullptr);
+// sorted and merged in. `sameAsPrevious` receives for each line of the result whether it
+// compares equal to the one before.
+void StableSortLines(StringList& lines, const Collator& collator, const std::vector<bool>* unchanged = nullptr,
+                     std::vector<bool>* sameAsPrevious = nullptr);
 
 }  // namespace findlark

@@ -121,6 +121,13 @@ constexpr const char* kTextRows[] = {
 constexpr std::string_view kNoTitle = "Kein Titel";
 constexpr std::string_view kNoDescription = "Keine Beschreibung verf\xFCgbar";
 
+// More "<" than ">" in the text (both counted in one pass).
+bool MoreOpenThanClose(std::string_view s) {
+    long balance = 0;
+    for (const char c : s) balance += (c == '<') - (c == '>');
+    return balance > 0;
+}
+
 // Splits the lines into tags and text runs; the last "<base href=" tag goes to `base`.
 StringList Tokenize(const StringList& lines, std::string* base) {
     StringList out;
@@ -128,13 +135,14 @@ StringList Tokenize(const StringList& lines, std::string* base) {
     std::string joined;
     for (size_t i = 0; i < lines.size(); ++i) {
         std::string_view s = TrimLeftView(lines[i]);
-        if (!s.empty() && i + 1 < lines.size() && CountChar(s, '<') > CountChar(s, '>')) {
+        if (!s.empty() && i + 1 < lines.size() && MoreOpenThanClose(s)) {
             joined.assign(s);
             joined += lines[++i];
             s = joined;
         }
         size_t start = 0;  // the current token is s[start, pos)
-        for (size_t pos = s.find_first_of("<>"); pos != std::string_view::npos; pos = s.find_first_of("<>", pos + 1)) {
+        for (size_t pos = 0; pos < s.size(); ++pos) {
+            if (s[pos] != '<' && s[pos] != '>') continue;
             if (s[pos] == '<') {
                 if (pos > start) out.emplace_back(s.substr(start, pos - start));
                 start = pos;
@@ -357,28 +365,31 @@ StringList DropDuplicateLinks(StringList& in, std::vector<bool>& unchanged) {
 
 }  // namespace
 
-void RemoveDuplicateLinks(StringList& list, const Collator& collator) {
+void RemoveDuplicateLinks(StringList& list, const Collator& collator) { RemoveDuplicateLinks(list, collator, nullptr); }
+
+void RemoveDuplicateLinks(StringList& list, const Collator& collator, std::vector<bool>* sameAsPrevious) {
     std::vector<bool> unchanged;
     StringList kept = DropDuplicateLinks(list, unchanged);
-    StableSortLines(kept, collator, &unchanged);
+    StableSortLines(kept, collator, &unchanged, sameAsPrevious);
     list = std::move(kept);
 }
 
 void DeleteMarkerBlock(StringList& list, std::string_view marker, unsigned before, unsigned after) {
     // The tokens before the test position are final except for the last `before` of them,
-    // which a match removes with its block; so one pass over the list does it.
-    StringList out;
-    out.reserve(list.size());
+    // which a match removes with its block; so one pass compacting the list in place does it.
+    size_t kept = 0;  // list[0, kept) is the list in front of the test position
     size_t pos = 0;
     while (pos < list.size()) {
-        if (out.size() >= before && BeginsWith(TrimLeftView(list[pos]), marker)) {
-            out.resize(out.size() - before);
+        if (kept >= before && BeginsWith(TrimLeftView(list[pos]), marker)) {
+            kept -= before;
             pos += std::min<size_t>(size_t{after} + 1, list.size() - pos);
         } else {
-            out.push_back(std::move(list[pos++]));
+            if (kept != pos) list[kept] = std::move(list[pos]);
+            ++kept;
+            ++pos;
         }
     }
-    list = std::move(out);
+    list.resize(kept);
 }
 
 void StripPrefix(StringList& list, std::string_view prefix) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/results/pattern_set.h"
 #include "core/text/collation.h"
@@ -63,6 +64,8 @@ void CompleteHit(std::string& hit);
 // On a sorted list of hits: completes every hit and, of neighbours with the same link key,
 // keeps the longer line. The result is sorted again.
 void RemoveDuplicateLinks(StringList& list, const Collator& collator = UserCollator());
+// The same, telling for each line of the result whether it compares equal to the one before.
+void RemoveDuplicateLinks(StringList& list, const Collator& collator, std::vector<bool>* sameAsPrevious);
 
 // Removes each token that (trimmed left) begins with the marker, with `before` tokens in
 // front of it and `after` tokens behind it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <unordered_set>
 
@@ -116,23 +117,70 @@ SearchWordTable SplitSearchWords(std::string_view text) {
 }
 
 size_t CountOccurrences(std::string_view text, std::string_view word) {
-    const size_t m = word.size();
-    if (m == 0 || text.find(word) == std::string_view::npos) return 0;
-    // Matching state per kept character: removing an occurrence pops it off the stack, and
-    // the state below it is where a search from the start of the shortened text would stand.
+    return OccurrenceCounter(word).Count(text);
+}
+
+// Removing an occurrence as soon as it is complete, with the matching state of every kept
+// character on a stack, counts exactly what removing the first occurrence and searching again
+// from the start counts: the first occurrence of a text is the one that ends first, and the
+// state below the removed characters is where a new search would stand at that point.
+OccurrenceCounter::OccurrenceCounter(std::string_view word, bool upperText) : word_(word), upper_(upperText) {
+    const size_t m = word_.size();
+    if (m == 0 || m > 255) return;
+    next_.assign(m * 256, 0);
+    auto byte = [](char c) { return static_cast<unsigned char>(c); };
+    auto set = [&](size_t state, int b, uint8_t to) {
+        next_[state * 256 + static_cast<size_t>(b)] = to;
+    };
+    set(0, byte(word_[0]), 1);
+    for (size_t j = 1, x = 0; j < m; ++j) {
+        for (int b = 0; b < 256; ++b) set(j, b, next_[x * 256 + static_cast<size_t>(b)]);
+        set(j, byte(word_[j]), static_cast<uint8_t>(j + 1));
+        x = next_[x * 256 + byte(word_[j])];
+    }
+    if (upper_)
+        for (size_t j = 0; j < m; ++j)
+            for (int b = 'a'; b <= 'z'; ++b) set(j, b, next_[j * 256 + static_cast<size_t>(b - 32)]);
+}
+
+size_t OccurrenceCounter::Count(std::string_view text) const {
+    const size_t m = word_.size();
+    if (m == 0 || text.size() < m) return 0;
+    if (next_.empty()) return CountWithFailureLinks(text);
+    thread_local std::vector<uint8_t> stack;
+    if (stack.size() < text.size()) stack.resize(text.size());
+    size_t top = 0, count = 0;
+    uint8_t state = 0;
+    for (const char c : text) {
+        state = next_[size_t{state} * 256 + static_cast<unsigned char>(c)];
+        if (state == m) {
+            top -= m - 1;  // the occurrence's other characters
+            state = top ? stack[top - 1] : 0;
+            ++count;
+        } else {
+            stack[top++] = state;
+        }
+    }
+    return count;
+}
+
+size_t OccurrenceCounter::CountWithFailureLinks(std::string_view text) const {
+    const size_t m = word_.size();
+    auto at = [&](char c) { return upper_ ? UpperAscii(c) : c; };
     std::vector<uint32_t> fail(m, 0);
     for (size_t i = 1, k = 0; i < m; ++i) {
-        while (k > 0 && word[i] != word[k]) k = fail[k - 1];
-        if (word[i] == word[k]) ++k;
+        while (k > 0 && word_[i] != word_[k]) k = fail[k - 1];
+        if (word_[i] == word_[k]) ++k;
         fail[i] = static_cast<uint32_t>(k);
     }
     std::vector<uint32_t> states;
     states.reserve(text.size());
     size_t count = 0;
-    for (const char c : text) {
+    for (const char raw : text) {
+        const char c = at(raw);
         size_t s = states.empty() ? 0 : states.back();
-        while (s > 0 && word[s] != c) s = fail[s - 1];
-        if (word[s] == c) ++s;
+        while (s > 0 && word_[s] != c) s = fail[s - 1];
+        if (word_[s] == c) ++s;
         states.push_back(static_cast<uint32_t>(s));
         if (s == m) {
             states.resize(states.size() - m);
@@ -142,12 +190,79 @@ size_t CountOccurrences(std::string_view text, std::string_view word) {
     return count;
 }
 
-long RelevanceScore(std::string_view hit, const SearchWordTable& words) {
-    const std::string u = UpperAscii(hit);
-    long score = 0;
-    for (const auto& w : words) score += static_cast<long>(CountOccurrences(u, w));
-    return score - static_cast<long>(CountOccurrences(u, "NEWSGROUP"));
-}
+namespace {
+
+// The counters of one search: one per filled slot (a word given twice counts twice) and the
+// one that is subtracted. All automatons walk the hit together, one byte at a time, so that
+// their independent lookups overlap instead of each waiting for the one before.
+class ScoreCounter {
+public:
+    explicit ScoreCounter(const SearchWordTable& words) {
+        for (const auto& w : words)
+            if (!w.empty()) Add(w, 1);
+        Add("NEWSGROUP", -1);
+    }
+
+    long Score(std::string_view hit) const {
+        long score = 0;
+        for (const auto& [counter, sign] : slow_) score += sign * static_cast<long>(counter->Count(hit));
+        if (hit.empty()) return score;
+        // Most words do not occur in a hit at all; a plain search on the upper-cased hit
+        // settles those, and only the others walk their automaton.
+        thread_local std::string upper;
+        thread_local std::vector<uint8_t> stack;
+        upper.assign(hit);
+        for (char& c : upper) c = UpperAscii(c);
+        if (stack.size() < hit.size()) stack.resize(hit.size());
+        for (const Run& r : runs_)
+            if (upper.find(r.word) != std::string::npos) score += r.sign * static_cast<long>(Walk(upper, r, stack.data()));
+        return score;
+    }
+
+private:
+    struct Run {
+        std::string_view word;
+        const uint8_t* table;
+        uint8_t length;
+        long sign;
+    };
+
+    static size_t Walk(std::string_view text, const Run& run, uint8_t* stack) {
+        const uint8_t* table = run.table;
+        const uint8_t length = run.length;
+        size_t top = 0, count = 0;
+        uint8_t at = 0;
+        for (const char ch : text) {
+            uint8_t next = table[size_t{at} * 256 + static_cast<unsigned char>(ch)];
+            if (next == length) {
+                top -= length - 1u;
+                next = top ? stack[top - 1] : 0;
+                ++count;
+            } else {
+                stack[top++] = next;
+            }
+            at = next;
+        }
+        return count;
+    }
+
+    void Add(std::string_view word, long sign) {
+        counters_.push_back(std::make_unique<OccurrenceCounter>(word, true));
+        const OccurrenceCounter* c = counters_.back().get();
+        if (c->Table())
+            runs_.push_back({c->Word(), c->Table(), static_cast<uint8_t>(c->Length()), sign});
+        else
+            slow_.emplace_back(c, sign);
+    }
+
+    std::vector<std::unique_ptr<OccurrenceCounter>> counters_;
+    std::vector<Run> runs_;
+    std::vector<std::pair<const OccurrenceCounter*, long>> slow_;
+};
+
+}  // namespace
+
+long RelevanceScore(std::string_view hit, const SearchWordTable& words) { return ScoreCounter(words).Score(hit); }
 
 void RemoveRankingDecorations(StringList& tokens) {
     DeleteMarkerBlock(tokens, "[&#196;hnliche Sites]", 1, 1);
@@ -165,27 +280,30 @@ StringList PageHits(StringList pageLines, const JunkList& junk) {
 }
 
 void RankHits(StringList& hits, const SearchWordTable& words, const Collator& collator) {
-    const size_t n = hits.size();
-    std::vector<int> order(n > 0 ? n - 1 : 0);  // sign of Compare(i, i + 1)
-    {
-        const CollatedLines view(hits, collator);
-        bool sorted = true;
-        for (size_t i = 0; i + 1 < n; ++i) sorted = (order[i] = view.Compare(i, i + 1)) <= 0 && sorted;
-        if (!sorted) {
-            StableSortLines(hits, collator);
-            const CollatedLines again(hits, collator);
-            for (size_t i = 0; i + 1 < n; ++i) order[i] = again.Compare(i, i + 1);
-        }
+    std::vector<bool> same(hits.size(), false);
+    const CollatedLines view(hits, collator);
+    bool sorted = true;
+    for (size_t i = 1; i < hits.size() && sorted; ++i) {
+        const int c = view.Compare(i - 1, i);
+        sorted = c <= 0;
+        same[i] = c == 0;
     }
+    if (!sorted) StableSortLines(hits, collator, nullptr, &same);
+    RankSortedHits(hits, same, words);
+}
+
+void RankSortedHits(StringList& hits, const std::vector<bool>& sameAsPrevious, const SearchWordTable& words) {
+    const size_t n = hits.size();
+    const ScoreCounter counter(words);
     std::vector<long> score(n);
-    for (size_t i = 0; i < n; ++i) score[i] = RelevanceScore(hits[i], words);
+    for (size_t i = 0; i < n; ++i) score[i] = counter.Score(hits[i]);
 
     // Lines that compare equal stand together; of those, each score keeps its first line.
     std::vector<size_t> kept;
     kept.reserve(n);
     std::unordered_set<long> seen;
     for (size_t i = 0; i < n; ++i) {
-        if (i == 0 || order[i - 1] != 0) seen.clear();
+        if (i == 0 || !sameAsPrevious[i]) seen.clear();
         if (seen.insert(score[i]).second) kept.push_back(i);
     }
     std::stable_sort(kept.begin(), kept.end(), [&](size_t a, size_t b) { return score[a] > score[b]; });
@@ -237,8 +355,9 @@ MergeOutcome MergeResults(std::string_view dataDirectory, std::span<const std::s
         hits.insert(hits.end(), std::make_move_iterator(pageHits.begin()), std::make_move_iterator(pageHits.end()));
     }
     SortUnique(hits, collator);
-    RemoveDuplicateLinks(hits, collator);
-    RankHits(hits, SplitSearchWords(searchWords), collator);
+    std::vector<bool> same;
+    RemoveDuplicateLinks(hits, collator, &same);
+    RankSortedHits(hits, same, SplitSearchWords(searchWords));
 
     const std::string path = ResultPagePath(dataDirectory, metaPageId);
     if (!SaveStringList(path, MetaResultPage(hits))) {

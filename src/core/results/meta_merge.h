@@ -3,9 +3,11 @@
 // repeated links, ranked by how often the search words occur in them, as one page.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/results/html_stuff.h"
 #include "core/text/collation.h"
@@ -25,6 +27,27 @@ SearchWordTable SplitSearchWords(std::string_view text);
 // text searched again from the start after every removal. 0 for an empty word.
 size_t CountOccurrences(std::string_view text, std::string_view word);
 
+// CountOccurrences for one word and many texts; with `upperText` each text is read as if
+// upper-cased (ASCII letters only), without making a copy.
+class OccurrenceCounter {
+public:
+    explicit OccurrenceCounter(std::string_view word, bool upperText = false);
+    size_t Count(std::string_view text) const;
+
+    // The matching automaton of words up to 255 characters (nullptr for longer ones):
+    // Table()[state * 256 + byte] is the next state; Length() means a whole occurrence.
+    const uint8_t* Table() const { return next_.empty() ? nullptr : next_.data(); }
+    size_t Length() const { return word_.size(); }
+    std::string_view Word() const { return word_; }
+
+private:
+    size_t CountWithFailureLinks(std::string_view text) const;
+
+    std::string word_;
+    bool upper_;
+    std::vector<uint8_t> next_;  // words up to 255 characters: state * 256 + byte -> state
+};
+
 // Sum of the counts of the words in the upper-cased hit, less the count of "NEWSGROUP".
 long RelevanceScore(std::string_view hit, const SearchWordTable& words);
 
@@ -35,9 +58,12 @@ void RemoveRankingDecorations(StringList& tokens);
 // The hit lines of one engine result page, junk left out.
 StringList PageHits(StringList pageLines, const JunkList& junk);
 
-// Ranks sorted, completed hits: higher score first, within one score the collator's order;
-// of lines that compare equal within one score only the first stays.
+// Ranks hits: higher score first, within one score the collator's order; of lines that
+// compare equal within one score only the first stays.
 void RankHits(StringList& hits, const SearchWordTable& words, const Collator& collator = UserCollator());
+// The same for hits in the collator's order already, with `sameAsPrevious[i]` telling whether
+// hit i compares equal to hit i - 1.
+void RankSortedHits(StringList& hits, const std::vector<bool>& sameAsPrevious, const SearchWordTable& words);
 
 // The meta result page for ranked hit lines.
 StringList MetaResultPage(const StringList& rankedHits);

@@ -52,13 +52,18 @@ PatternSet::PatternSet(const StringList& patterns) {
             }
         }
     }
+    // Rows instead of state numbers save a multiplication per byte when matching.
+    std::vector<uint8_t> acceptByRow(next_.size(), 0);
+    for (uint32_t s = 0; s < accept_.size(); ++s) acceptByRow[s * classes_] = accept_[s];
+    for (auto& edge : next_) edge *= classes_;
+    accept_ = std::move(acceptByRow);
 }
 
 bool PatternSet::FoundIn(std::string_view text) const {
-    uint32_t state = 0;
+    uint32_t row = 0;
     for (const char c : text) {
-        state = next_[state * classes_ + class_[static_cast<unsigned char>(c)]];
-        if (accept_[state]) return true;
+        row = next_[row + class_[static_cast<unsigned char>(c)]];
+        if (accept_[row]) return true;
     }
     return false;
 }

@@ -2,6 +2,9 @@
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>
+#include <unicode/tblcoll.h>
+#include <unicode/ucol.h>
+#include <unicode/uiter.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
@@ -59,6 +62,16 @@ std::string Collator::SortKey(std::string_view text) const {
     }
     key.resize(n > 0 ? n - 1 : 0);  // without the terminating zero byte
     return key;
+}
+
+size_t Collator::SortKeyPrefix(std::u16string_view text, uint8_t* out, size_t capacity) const {
+    UCharIterator it;
+    uiter_setString(&it, text.data(), static_cast<int32_t>(text.size()));
+    uint32_t state[2] = {0, 0};
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t n =
+        ucol_nextSortKeyPart(impl_->toUCollator(), &it, state, out, static_cast<int32_t>(capacity), &status);
+    return U_FAILURE(status) || n < 0 ? 0 : static_cast<size_t>(n);
 }
 
 const Collator& UserCollator() {

@@ -1,5 +1,7 @@
 #pragma once
 // Case-insensitive comparison under the user's locale, and the sorted string list built on it.
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +33,9 @@ public:
     int CompareUtf16(std::u16string_view a, std::u16string_view b) const;
     // Byte strings whose plain comparison orders as Compare does; equal keys mean equal texts.
     std::string SortKey(std::string_view text) const;
+    // The first bytes of the sort key of a UTF-16 text, at most `capacity`; gives how many
+    // were written. Cheaper than the whole key when only its start is needed.
+    size_t SortKeyPrefix(std::u16string_view text, uint8_t* out, size_t capacity) const;
 
 private:
     std::unique_ptr<icu::Collator> impl_;

@@ -15,8 +15,14 @@ StringList SplitLines(std::string_view text) {
     StringList lines;
     size_t start = 0;
     while (start < text.size()) {
-        size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
+        // The next LF, then a CR in front of it: two fast scans over the line only.
+        const char* p = text.data() + start;
+        const size_t rest = text.size() - start;
+        const void* lf = std::memchr(p, '\n', rest);
+        const size_t lineEnd = lf ? static_cast<size_t>(static_cast<const char*>(lf) - p) : rest;
+        const void* cr = std::memchr(p, '\r', lineEnd);
+        size_t end = start + (cr ? static_cast<size_t>(static_cast<const char*>(cr) - p) : lineEnd);
+        if (end == text.size()) {
             lines.emplace_back(text.substr(start));
             break;
         }

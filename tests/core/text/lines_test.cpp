@@ -61,6 +61,14 @@ TEST(Collation, IgnoresCaseButNotAccentsUnderTheGermanLocale) {
         const int got = de.CompareUtf16(Cp1252ToUtf16(a), Cp1252ToUtf16(b));
         EXPECT_EQ((got > 0) - (got < 0), (expected > 0) - (expected < 0)) << a << " " << b;
     }
+    for (const std::string text : {"", "a", "M\xDCLLER und \xC4rger", "<P><A HREF=\"http://x/\">T<BR></A>"}) {
+        const std::string key = de.SortKey(text);
+        for (const size_t n : {size_t{0}, size_t{1}, size_t{8}, size_t{200}}) {
+            std::string prefix(n, '\0');
+            prefix.resize(de.SortKeyPrefix(Cp1252ToUtf16(text), reinterpret_cast<uint8_t*>(prefix.data()), n));
+            EXPECT_EQ(prefix, key.substr(0, n)) << text << " " << n;
+        }
+    }
 }
 
 TEST(Collation, LocaleNamesFromTheEnvironment) {
