@@ -2,8 +2,6 @@
 
 namespace findlark {
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
 std::string UpperAscii(std::string_view text) {
     std::string out(text);
     for (char& c : out) c = UpperAscii(c);

@@ -8,7 +8,8 @@
 namespace findlark {
 
 std::string UpperAscii(std::string_view text);
-char UpperAscii(char c);
+// Inline: page processing calls it for every byte.
+inline char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 inline bool IsTrimmable(char c) { return static_cast<unsigned char>(c) <= 32; }
 std::string TrimLeft(std::string_view text);
