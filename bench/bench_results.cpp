@@ -130,6 +130,7 @@ void BM_ExtractResultPage(benchmark::State& state) {
 void BM_MergeResults(benchmark::State& state) {
     Corpus& c = CorpusFor(static_cast<int>(state.range(0)));
     const Collator collator("de_DE");
+    collator.AsciiRanks();  // found once per program run, on first use
     size_t hits = 0;
     for (auto _ : state) hits = MergeResults(c.dir, c.ids, "BENCHMETAX", "Hausboot M\xFCritz Ferien", collator).hitCount;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c.pageBytes));

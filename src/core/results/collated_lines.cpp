@@ -30,7 +30,42 @@ StringList Pick(StringList& lines, const std::vector<size_t>& order) {
 
 }  // namespace
 
-CollatedLines::CollatedLines(const StringList& lines, const Collator& collator) : collator_(&collator) {
+namespace {
+
+constexpr int kUndecided = 2;
+
+bool Ranked(const std::array<uint8_t, 128>& ranks, char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x80 && ranks[u] != 0;
+}
+
+// The rule of Collator::AsciiRanks on two whole texts: -1, 0 or 1, or kUndecided.
+int CompareByRanks(const std::array<uint8_t, 128>& ranks, std::string_view a, std::string_view b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        if (a[i] == b[i]) {
+            if (!Ranked(ranks, a[i])) return kUndecided;
+            continue;
+        }
+        if (!Ranked(ranks, a[i]) || !Ranked(ranks, b[i])) return kUndecided;
+        const uint8_t ra = ranks[static_cast<unsigned char>(a[i])], rb = ranks[static_cast<unsigned char>(b[i])];
+        if (ra == rb) continue;
+        if ((i + 1 < a.size() && static_cast<unsigned char>(a[i + 1]) >= 0x80) ||
+            (i + 1 < b.size() && static_cast<unsigned char>(b[i + 1]) >= 0x80))
+            return kUndecided;
+        return ra < rb ? -1 : 1;
+    }
+    if (a.size() == b.size()) return 0;
+    const std::string_view longer = a.size() > b.size() ? a : b;
+    if (!Ranked(ranks, longer[n])) return kUndecided;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+}  // namespace
+
+CollatedLines::CollatedLines(const StringList& lines, const Collator& collator)
+    : lines_(&lines), collator_(&collator), ranks_(collator.AsciiRanks()) {
+    if (ranks_) return;
     const auto& table = Utf16Table();
     size_t total = 0;
     for (const auto& l : lines) total += l.size();
@@ -39,8 +74,8 @@ CollatedLines::CollatedLines(const StringList& lines, const Collator& collator) 
     char16_t* out = text_.data();
     for (const auto& l : lines) {
         start_.push_back(static_cast<size_t>(out - text_.data()));
-        // The code page equals Latin-1 except for 0x80 to 0x9F: widen every byte (a loop the
-        // compiler vectorizes), then mend those few.
+        // The code page equals Latin-1 except for 0x80 to 0x9F: widen every byte, then mend
+        // those few.
         const auto* in = reinterpret_cast<const unsigned char*>(l.data());
         bool mend = false;
         for (size_t i = 0; i < l.size(); ++i) {
@@ -54,14 +89,74 @@ CollatedLines::CollatedLines(const StringList& lines, const Collator& collator) 
     start_.push_back(total);
 }
 
-int CollatedLines::Compare(size_t a, size_t b) const { return collator_->CompareUtf16(Line(a), Line(b)); }
+int CollatedLines::Compare(size_t a, size_t b) const {
+    if (!ranks_) return collator_->CompareUtf16(Line16(a), Line16(b));
+    const int c = CompareByRanks(*ranks_, (*lines_)[a], (*lines_)[b]);
+    return c != kUndecided ? c : collator_->Compare((*lines_)[a], (*lines_)[b]);
+}
 
 std::vector<size_t> CollatedLines::StableOrder(std::vector<bool>* sameAsPrevious) const {
-    return start_.size() - 1 < kKeySortFrom ? OrderByComparing(sameAsPrevious) : OrderByKeyPrefix(sameAsPrevious);
+    if (ranks_) return OrderByRanks(sameAsPrevious);
+    return lines_->size() < kKeySortFrom ? OrderByComparing(sameAsPrevious) : OrderByKeyPrefix(sameAsPrevious);
+}
+
+std::vector<size_t> CollatedLines::OrderByRanks(std::vector<bool>* sameAsPrevious) const {
+    // The ranks of the first ranked characters of each line; where they do not decide, the
+    // lines are compared in full.
+    constexpr size_t kPrefix = 52;
+    struct Entry {
+        std::array<uint8_t, kPrefix> key;
+        uint8_t valid;     // ranked characters at the start of the line, at most kPrefix
+        bool complete;     // they are the whole line
+        bool nextIsAscii;  // the character after them is ASCII (or there is none)
+        uint32_t index;
+    };
+    const auto& ranks = *ranks_;
+    const size_t n = lines_->size();
+    std::vector<Entry> entries(n);
+    for (size_t i = 0; i < n; ++i) {
+        const std::string& l = (*lines_)[i];
+        Entry& e = entries[i];
+        e.key.fill(0);
+        size_t k = 0;
+        while (k < kPrefix && k < l.size() && Ranked(ranks, l[k])) {
+            e.key[k] = ranks[static_cast<unsigned char>(l[k])];
+            ++k;
+        }
+        e.valid = static_cast<uint8_t>(k);
+        e.complete = k == l.size();
+        e.nextIsAscii = k >= l.size() || static_cast<unsigned char>(l[k]) < 0x80;
+        e.index = static_cast<uint32_t>(i);
+    }
+    auto compare = [&](const Entry& a, const Entry& b) {
+        const size_t m = std::min(a.valid, b.valid);
+        size_t d = 0;
+        while (d < m && a.key[d] == b.key[d]) ++d;
+        if (d < m) {
+            // The characters after the difference: ranked ones in the key, or the end.
+            const bool aNext = d + 1 < a.valid || (d + 1 == a.valid && a.nextIsAscii);
+            const bool bNext = d + 1 < b.valid || (d + 1 == b.valid && b.nextIsAscii);
+            if (aNext && bNext) return a.key[d] < b.key[d] ? -1 : 1;
+        } else if (a.valid == b.valid) {
+            if (a.complete && b.complete) return 0;
+        } else if (a.valid < b.valid ? a.complete : b.complete) {
+            return a.valid < b.valid ? -1 : 1;
+        }
+        return Compare(a.index, b.index);
+    };
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&](const Entry& a, const Entry& b) { return compare(a, b) < 0; });
+    std::vector<size_t> order(n);
+    for (size_t k = 0; k < n; ++k) order[k] = entries[k].index;
+    if (sameAsPrevious) {
+        sameAsPrevious->assign(n, false);
+        for (size_t k = 1; k < n; ++k) (*sameAsPrevious)[k] = compare(entries[k - 1], entries[k]) == 0;
+    }
+    return order;
 }
 
 std::vector<size_t> CollatedLines::OrderByComparing(std::vector<bool>* sameAsPrevious) const {
-    std::vector<size_t> order(start_.size() - 1);
+    std::vector<size_t> order(lines_->size());
     std::iota(order.begin(), order.end(), size_t{0});
     std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) { return Less(a, b); });
     if (sameAsPrevious) {
@@ -79,11 +174,11 @@ std::vector<size_t> CollatedLines::OrderByKeyPrefix(std::vector<bool>* sameAsPre
         std::array<uint8_t, kPrefix> key;
         size_t index;
     };
-    const size_t n = start_.size() - 1;
+    const size_t n = lines_->size();
     std::vector<Entry> entries(n);
     for (size_t i = 0; i < n; ++i) {
         entries[i].key.fill(0);
-        collator_->SortKeyPrefix(Line(i), entries[i].key.data(), kPrefix);
+        collator_->SortKeyPrefix(Line16(i), entries[i].key.data(), kPrefix);
         entries[i].index = i;
     }
     auto compare = [this](const Entry& a, const Entry& b) {

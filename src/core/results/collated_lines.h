@@ -1,11 +1,19 @@
 #pragma once
-// Bulk sorting of string lists in the collator's order. Each line is converted to UTF-16 once.
-// Up to some thousand lines they are compared directly: the collator skips the common start of
-// two lines cheaply, which suits hit lines that all begin alike much better than full sort
-// keys. Larger lists no longer fit the caches, and random access to the lines would dominate;
-// they are sorted by the first bytes of their sort keys, with a direct comparison on ties.
+// Bulk sorting of string lists in the collator's order, with the same results as comparing
+// every pair with Collator::Compare, only faster:
+// - Where the collator offers ASCII ranks (Collator::AsciiRanks), two lines are compared by
+//   those ranks as far as that decides, and by the collator only where it does not (a
+//   non-ASCII or control character before the first difference). Sorting works on the ranks
+//   of each line's first characters, kept together in one array, so that it stays in the
+//   caches however many lines there are.
+// - Otherwise each line is converted to UTF-16 once. Up to some thousand lines they are
+//   compared directly (the collator skips the common start of two lines cheaply); larger
+//   lists are sorted by the first bytes of their sort keys, with a direct comparison on ties.
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/text/collation.h"
@@ -15,6 +23,7 @@ namespace findlark {
 
 class CollatedLines {
 public:
+    // `lines` must outlive this object and stay unchanged.
     CollatedLines(const StringList& lines, const Collator& collator);
 
     int Compare(size_t a, size_t b) const;
@@ -25,17 +34,20 @@ public:
     // `sameAsPrevious`, element k tells whether line order[k] compares equal to order[k - 1].
     std::vector<size_t> StableOrder(std::vector<bool>* sameAsPrevious = nullptr) const;
 
-    // From this many lines on the order is found through sort key prefixes.
+    // Without ASCII ranks: from this many lines on the order is found through sort key prefixes.
     static constexpr size_t kKeySortFrom = 16384;
 
 private:
+    std::vector<size_t> OrderByRanks(std::vector<bool>* sameAsPrevious) const;
     std::vector<size_t> OrderByComparing(std::vector<bool>* sameAsPrevious) const;
     std::vector<size_t> OrderByKeyPrefix(std::vector<bool>* sameAsPrevious) const;
-    std::u16string_view Line(size_t i) const {
+    std::u16string_view Line16(size_t i) const {
         return std::u16string_view(text_).substr(start_[i], start_[i + 1] - start_[i]);
     }
 
+    const StringList* lines_;
     const Collator* collator_;
+    const std::array<uint8_t, 128>* ranks_;  // null: no shortcut, the UTF-16 text below is used
     std::u16string text_;
     std::vector<size_t> start_;  // line i is text_[start_[i], start_[i + 1])
 };

@@ -5,6 +5,8 @@
 #include <unicode/tblcoll.h>
 #include <unicode/ucol.h>
 #include <unicode/uiter.h>
+#include <unicode/uniset.h>
+#include <unicode/usetiter.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
@@ -72,6 +74,54 @@ size_t Collator::SortKeyPrefix(std::u16string_view text, uint8_t* out, size_t ca
     const int32_t n =
         ucol_nextSortKeyPart(impl_->toUCollator(), &it, state, out, static_cast<int32_t>(capacity), &status);
     return U_FAILURE(status) || n < 0 ? 0 : static_cast<size_t>(n);
+}
+
+const std::array<uint8_t, 128>* Collator::AsciiRanks() const {
+    std::call_once(ranksOnce_, [this] {
+        UErrorCode status = U_ZERO_ERROR;
+        if (impl_->getAttribute(UCOL_ALTERNATE_HANDLING, status) != UCOL_NON_IGNORABLE ||
+            impl_->getAttribute(UCOL_CASE_LEVEL, status) != UCOL_OFF ||
+            impl_->getAttribute(UCOL_NUMERIC_COLLATION, status) != UCOL_OFF || U_FAILURE(status))
+            return;
+        // No contraction (or context) may join two ASCII characters; one that joins an ASCII
+        // character to a following non-ASCII one is why the character after a decisive
+        // position must be ASCII.
+        icu::UnicodeSet contractions, expansions;
+        ucol_getContractionsAndExpansions(impl_->toUCollator(), contractions.toUSet(), expansions.toUSet(), true,
+                                          &status);
+        if (U_FAILURE(status)) return;
+        for (icu::UnicodeSetIterator it(contractions); it.next();) {
+            const icu::UnicodeString& s = it.getString();
+            for (int32_t k = 0; k + 1 < s.length(); ++k)
+                if (s[k] < 0x80 && s[k + 1] < 0x80) return;
+        }
+        std::unique_ptr<icu::Collator> primary(impl_->clone());
+        if (!primary) return;
+        primary->setStrength(icu::Collator::PRIMARY);
+        std::vector<char16_t> chars;
+        for (char16_t c = 0x20; c < 0x7F; ++c) {
+            // One collation element with a primary weight: not an expansion, not ignorable.
+            if (expansions.contains(c) || primary->compare(icu::UnicodeString(c), icu::UnicodeString(), status) == 0)
+                continue;
+            chars.push_back(c);
+        }
+        auto cmp = [&](char16_t a, char16_t b) { return primary->compare(icu::UnicodeString(a), icu::UnicodeString(b), status); };
+        std::stable_sort(chars.begin(), chars.end(), [&](char16_t a, char16_t b) { return cmp(a, b) < 0; });
+        std::array<uint8_t, 128> ranks{};
+        uint8_t rank = 0;
+        for (size_t k = 0; k < chars.size(); ++k) {
+            if (k == 0 || cmp(chars[k - 1], chars[k]) != 0) {
+                ++rank;
+            } else if (impl_->compare(icu::UnicodeString(chars[k - 1]), icu::UnicodeString(chars[k]), status) != 0) {
+                return;  // equal primaries told apart by a secondary weight
+            }
+            ranks[chars[k]] = rank;
+        }
+        if (U_FAILURE(status)) return;
+        ranks_ = ranks;
+        ranksUsable_ = true;
+    });
+    return ranksUsable_ ? &ranks_ : nullptr;
 }
 
 const Collator& UserCollator() {

@@ -1,8 +1,10 @@
 #pragma once
 // Case-insensitive comparison under the user's locale, and the sorted string list built on it.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -37,8 +39,21 @@ public:
     // were written. Cheaper than the whole key when only its start is needed.
     size_t SortKeyPrefix(std::u16string_view text, uint8_t* out, size_t capacity) const;
 
+    // A shortcut for bulk sorting, found once on first use. Each printable ASCII character
+    // gets a rank of its primary weight (0: no rank). Where two texts hold ranked characters
+    // up to the first position whose ranks differ, and the character after that position is
+    // ASCII or the end in both, the smaller rank is the smaller text, as Compare would say.
+    // Where they hold the same ranked characters throughout, they are equal; where one ends
+    // first and the other goes on with a ranked character, the shorter is smaller. Anything
+    // else needs Compare. Null when the collation allows no such shortcut (contractions of
+    // two ASCII characters, numeric or shifted ordering, a case level).
+    const std::array<uint8_t, 128>* AsciiRanks() const;
+
 private:
     std::unique_ptr<icu::Collator> impl_;
+    mutable std::once_flag ranksOnce_;
+    mutable std::array<uint8_t, 128> ranks_{};
+    mutable bool ranksUsable_ = false;
 };
 
 // The locale named by LC_ALL, LC_COLLATE or LANG (the first one set), read once.

@@ -14,7 +14,7 @@ namespace {
 StringList TrickyLines(size_t n, unsigned seed) {
     std::mt19937 rng(seed);
     const char* pieces[] = {"a", "A", "\xE4", "\xC4", "b", "\x80", "\x9F", " ", "-", "ss", "\xDF", "1", "<P>",
-                            "<P><A HREF=\"http://www.example/"};
+                            "<P><A HREF=\"http://www.example/", "L", "l\xB7", "\x01", "\t", "aa", "ch", "\xAD", "~"};
     StringList lines;
     for (size_t i = 0; i < n; ++i) {
         std::string s = rng() % 2 ? "<P><A HREF=\"http://www.example.com/path/to/a/page/with/a/long/name/" : "";
@@ -24,9 +24,38 @@ StringList TrickyLines(size_t n, unsigned seed) {
     return lines;
 }
 
-TEST(CollatedLines, BothWaysOfOrderingAgreeWithTheCollator) {
-    const Collator de("de_DE");
+TEST(Collator, AsciiRanksOnlyWhereNoTwoAsciiCharactersContract) {
+    EXPECT_NE(Collator("de_DE").AsciiRanks(), nullptr);
+    EXPECT_NE(Collator("").AsciiRanks(), nullptr);
+    EXPECT_EQ(Collator("da_DK").AsciiRanks(), nullptr);  // "aa" sorts after "z"
+    EXPECT_EQ(Collator("cs_CZ").AsciiRanks(), nullptr);  // "ch" is a letter of its own
+    const auto* ranks = Collator("de_DE").AsciiRanks();
+    ASSERT_NE(ranks, nullptr);
+    EXPECT_EQ((*ranks)['a'], (*ranks)['A']);
+    EXPECT_LT((*ranks)['a'], (*ranks)['b']);
+    EXPECT_EQ((*ranks)['\x01'], 0);
+}
+
+TEST(CollatedLines, ComparesAsTheCollatorDoes) {
+    for (const char* locale : {"de_DE", "", "da_DK", "sv_SE"}) {
+        const Collator collator(locale);
+        StringList lines = TrickyLines(300, 17);
+        for (const char* l : {"L\xB7", "L\xB7x", "Lb", "M", "l", "L", "ab", "a\xAD" "b", "a", ""}) lines.push_back(l);
+        const CollatedLines view(lines, collator);
+        for (size_t i = 0; i < lines.size(); ++i)
+            for (size_t j = 0; j < lines.size(); ++j) {
+                const int expected = collator.Compare(lines[i], lines[j]);
+                const int got = view.Compare(i, j);
+                ASSERT_EQ((got > 0) - (got < 0), (expected > 0) - (expected < 0))
+                    << locale << ": '" << lines[i] << "' '" << lines[j] << "'";
+            }
+    }
+}
+
+TEST(CollatedLines, EveryWayOfOrderingAgreesWithTheCollator) {
+    for (const char* locale : {"de_DE", "da_DK"})
     for (const size_t n : {size_t{500}, CollatedLines::kKeySortFrom + 500}) {
+        const Collator de(locale);
         const StringList lines = TrickyLines(n, static_cast<unsigned>(n));
         std::vector<bool> same;
         const std::vector<size_t> order = CollatedLines(lines, de).StableOrder(&same);
@@ -35,7 +64,7 @@ TEST(CollatedLines, BothWaysOfOrderingAgreeWithTheCollator) {
         std::iota(expected.begin(), expected.end(), size_t{0});
         std::stable_sort(expected.begin(), expected.end(),
                          [&](size_t a, size_t b) { return de.Compare(lines[a], lines[b]) < 0; });
-        ASSERT_EQ(order, expected) << n;
+        ASSERT_EQ(order, expected) << locale << " " << n;
         for (size_t k = 1; k < n; ++k)
             ASSERT_EQ(same[k], de.Compare(lines[order[k - 1]], lines[order[k]]) == 0) << n << " " << k;
     }
