@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <numeric>
 #include <unordered_set>
 
@@ -193,71 +192,34 @@ size_t OccurrenceCounter::CountWithFailureLinks(std::string_view text) const {
 namespace {
 
 // The counters of one search: one per filled slot (a word given twice counts twice) and the
-// one that is subtracted. All automatons walk the hit together, one byte at a time, so that
-// their independent lookups overlap instead of each waiting for the one before.
+// one that is subtracted.
 class ScoreCounter {
 public:
     explicit ScoreCounter(const SearchWordTable& words) {
         for (const auto& w : words)
-            if (!w.empty()) Add(w, 1);
-        Add("NEWSGROUP", -1);
+            if (!w.empty()) counters_.push_back({OccurrenceCounter(w), w, 1});
+        counters_.push_back({OccurrenceCounter("NEWSGROUP"), "NEWSGROUP", -1});
     }
 
     long Score(std::string_view hit) const {
-        long score = 0;
-        for (const auto& [counter, sign] : slow_) score += sign * static_cast<long>(counter->Count(hit));
-        if (hit.empty()) return score;
         // Most words do not occur in a hit at all; a plain search on the upper-cased hit
         // settles those, and only the others walk their automaton.
         thread_local std::string upper;
-        thread_local std::vector<uint8_t> stack;
         upper.assign(hit);
         for (char& c : upper) c = UpperAscii(c);
-        if (stack.size() < hit.size()) stack.resize(hit.size());
-        for (const Run& r : runs_)
-            if (upper.find(r.word) != std::string::npos) score += r.sign * static_cast<long>(Walk(upper, r, stack.data()));
+        long score = 0;
+        for (const auto& c : counters_)
+            if (upper.find(c.word) != std::string::npos) score += c.sign * static_cast<long>(c.counter.Count(upper));
         return score;
     }
 
 private:
-    struct Run {
-        std::string_view word;
-        const uint8_t* table;
-        uint8_t length;
+    struct Counter {
+        OccurrenceCounter counter;
+        std::string word;
         long sign;
     };
-
-    static size_t Walk(std::string_view text, const Run& run, uint8_t* stack) {
-        const uint8_t* table = run.table;
-        const uint8_t length = run.length;
-        size_t top = 0, count = 0;
-        uint8_t at = 0;
-        for (const char ch : text) {
-            uint8_t next = table[size_t{at} * 256 + static_cast<unsigned char>(ch)];
-            if (next == length) {
-                top -= length - 1u;
-                next = top ? stack[top - 1] : 0;
-                ++count;
-            } else {
-                stack[top++] = next;
-            }
-            at = next;
-        }
-        return count;
-    }
-
-    void Add(std::string_view word, long sign) {
-        counters_.push_back(std::make_unique<OccurrenceCounter>(word, true));
-        const OccurrenceCounter* c = counters_.back().get();
-        if (c->Table())
-            runs_.push_back({c->Word(), c->Table(), static_cast<uint8_t>(c->Length()), sign});
-        else
-            slow_.emplace_back(c, sign);
-    }
-
-    std::vector<std::unique_ptr<OccurrenceCounter>> counters_;
-    std::vector<Run> runs_;
-    std::vector<std::pair<const OccurrenceCounter*, long>> slow_;
+    std::vector<Counter> counters_;
 };
 
 }  // namespace

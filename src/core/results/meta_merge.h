@@ -34,12 +34,6 @@ public:
     explicit OccurrenceCounter(std::string_view word, bool upperText = false);
     size_t Count(std::string_view text) const;
 
-    // The matching automaton of words up to 255 characters (nullptr for longer ones):
-    // Table()[state * 256 + byte] is the next state; Length() means a whole occurrence.
-    const uint8_t* Table() const { return next_.empty() ? nullptr : next_.data(); }
-    size_t Length() const { return word_.size(); }
-    std::string_view Word() const { return word_; }
-
 private:
     size_t CountWithFailureLinks(std::string_view text) const;
 

@@ -29,7 +29,8 @@ TEST(Collator, AsciiRanksOnlyWhereNoTwoAsciiCharactersContract) {
     EXPECT_NE(Collator("").AsciiRanks(), nullptr);
     EXPECT_EQ(Collator("da_DK").AsciiRanks(), nullptr);  // "aa" sorts after "z"
     EXPECT_EQ(Collator("cs_CZ").AsciiRanks(), nullptr);  // "ch" is a letter of its own
-    const auto* ranks = Collator("de_DE").AsciiRanks();
+    const Collator de("de_DE");
+    const auto* ranks = de.AsciiRanks();
     ASSERT_NE(ranks, nullptr);
     EXPECT_EQ((*ranks)['a'], (*ranks)['A']);
     EXPECT_LT((*ranks)['a'], (*ranks)['b']);

@@ -6,6 +6,7 @@
 #include "core/results/collated_lines.h"
 #include "core/results/meta_merge.h"
 #include "core/results/page_extraction.h"
+#include "core/text/text.h"
 #include "temp_dir.h"
 
 namespace findlark {
@@ -60,6 +61,14 @@ TEST(CountOccurrences, RemovesAndSearchesAgain) {
         {"AUTOMOBIL", "AUTO", 1}, {"", "A", 0}, {"AAABBB", "AB", 3}, {"ABCABCCC", "ABC", 2},
     };
     for (const auto& [text, word, n] : cases) EXPECT_EQ(CountOccurrences(text, word), n) << text << " " << word;
+
+    // Words too long for a table take another way to the same counts.
+    const std::string half(150, 'A'), other(150, 'B'), word = half + other;
+    for (const std::string& text : {half + word + other, word + word, half + half + word + other + other, word.substr(1)})
+        EXPECT_EQ(CountOccurrences(text, word), CountOccurrencesReference(text, word));
+    EXPECT_EQ(CountOccurrences(half + word + other, word), 2u);
+    EXPECT_EQ(OccurrenceCounter("HAUS", true).Count("ein haus, ein HAUS"), 2u);
+    EXPECT_EQ(OccurrenceCounter(word, true).Count(UpperAscii(half) + std::string(150, 'b')), 1u);
 
     std::mt19937 rng(9);
     for (int i = 0; i < 20000; ++i) {

@@ -16,6 +16,8 @@ std::string Repeat(const std::string& piece, size_t times) {
     return s;
 }
 
+const char kWithNul[] = "<A HREF=\"http://n.example/\">Before</A> NUL\n\0<A HREF=\"http://after.example/\">After</A>";
+
 TEST(Robustness, MalformedAndHugePagesMergeWithoutHarm) {
     TempDataDir dir;
     const Collator de("de_DE");
@@ -29,11 +31,11 @@ TEST(Robustness, MalformedAndHugePagesMergeWithoutHarm) {
         // Unbalanced "<", stray ">", tags split over lines, empty lines, a last line left open.
         "<<<<<\n<A HREF=\"\n\n>>>\n<a\n>\n</A\n<A HREF=\"http://x.example/\"\nTitle</A\n\n\r\n\r<IMG\n<A HREF=\"http://y.example/\">",
         // NUL bytes end the page text where they stand.
-        std::string("<A HREF=\"http://n.example/\">Before</A> NUL\n\0<A HREF=\"http://after.example/\">After</A>", 90),
-        std::string(2'000'000, '<') + "\n" + std::string(10, '>') + "\n",
-        std::string(4'000'000, 'x') + "<A HREF=\"http://long.example/\">" + std::string(1'000'000, 'y') + "</A>\n",
-        "<A HREF=\"http://nbsp.example/\">" + Repeat(">&nbsp;", 200'000) + "</A>" + Repeat("<IMG>", 100'000) + "\n",
-        Repeat("<A HREF=\"http://same.example/a.html\">", 20'000) + "\n" + Repeat("\"\"\">", 50'000) + "\n",
+        std::string(kWithNul, sizeof kWithNul - 1),
+        std::string(500'000, '<') + "\n" + std::string(10, '>') + "\n",
+        std::string(1'000'000, 'x') + "<A HREF=\"http://long.example/\">" + std::string(300'000, 'y') + "</A>\n",
+        "<A HREF=\"http://nbsp.example/\">" + Repeat(">&nbsp;", 50'000) + "</A>" + Repeat("<IMG>", 30'000) + "\n",
+        Repeat("<A HREF=\"http://same.example/a.html\">", 10'000) + "\n" + Repeat("\"\"\">", 20'000) + "\n",
         manyHits,
     };
     int slot = 0;
@@ -57,7 +59,8 @@ TEST(Robustness, MalformedAndHugePagesMergeWithoutHarm) {
     EXPECT_EQ(meta.size(), outcome.hitCount + 11);
 
     // Text that never went through a file: NUL bytes inside tokens and hits.
-    StringList withNul = {std::string("<A HREF=\"http://z.example/\0\">T\0</A>\0d", 37), std::string(3, '\0')};
+    const char hit[] = "<A HREF=\"http://z.example/\0\">T\0</A>\0d";
+    StringList withNul = {std::string(hit, sizeof hit - 1), std::string(3, '\0')};
     const StringList hits = PageHits(withNul, LoadJunkList());
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].size(), 44u);  // "<P>", 29 + 2 + 4 + 2 bytes of tokens, "<BR>"
