@@ -13,6 +13,9 @@ inline constexpr int kExitUsage = 2;
 int RunEngines(const Args& args);
 // Opens the summary page in a browser; 2 after a message.
 int RunShow(const Args& args);
+// Runs a search on the ticked (or listed) engines; 0 when it ran, 1 after a halt, 2 when it
+// could not start.
+int RunSearch(const Args& args);
 
 // "--data-dir DIR" (also "--data-dir=DIR") read from args; DIR defaults to the current
 // directory. Returns the data directory with its trailing separator, or nothing after a

@@ -8,7 +8,8 @@ namespace findlark::cli {
 
 void PrintUsage() {
     std::fputs(
-        "usage: findlark-cli engines [--data-dir DIR]\n"
+        "usage: findlark-cli search [--data-dir DIR] [--engines LIST] [--on-error ask|skip|retry|abort] [--] WORD...\n"
+        "       findlark-cli engines [--data-dir DIR]\n"
         "       findlark-cli show [--data-dir DIR]\n",
         stderr);
 }
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     }
     const std::string command = argv[1];
     const Args args(argv + 2, argv + argc);
+    if (command == "search") return RunSearch(args);
     if (command == "engines") return RunEngines(args);
     if (command == "show") return RunShow(args);
     if (command == "--help" || command == "-h" || command == "help") {

@@ -1,0 +1,298 @@
+// findlark-cli search: the search run of the main window, driven from a terminal.
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "cli/commands.h"
+#include "cli/terminal.h"
+#include "core/engines/engine_table.h"
+#include "core/results/page_extraction.h"
+#include "core/run/run_texts.h"
+#include "core/run/search_run.h"
+#include "core/settings/settings_file.h"
+#include "core/text/number.h"
+
+namespace findlark::cli {
+
+namespace {
+
+enum class OnError { Ask, Skip, Retry, Abort };
+
+std::atomic<bool>* g_stopRequested = nullptr;
+
+extern "C" void OnInterrupt(int) {
+    if (g_stopRequested) *g_stopRequested = true;
+}
+
+// "1,3,40-42": slot numbers and ranges of 1 to 72.
+bool ParseEngineList(const std::string& list, std::array<bool, kEngineSlots + 1>& ticked) {
+    ticked.fill(false);
+    size_t start = 0;
+    while (start <= list.size()) {
+        const size_t end = std::min(list.find(',', start), list.size());
+        const std::string item = list.substr(start, end - start);
+        const size_t dash = item.find('-');
+        auto slot = [](const std::string& text) -> int {
+            if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return 0;
+            const auto v = ParseWholeNumber(text);
+            return (v && *v >= 1 && *v <= kEngineSlots) ? *v : 0;
+        };
+        const int from = slot(dash == std::string::npos ? item : item.substr(0, dash));
+        const int to = dash == std::string::npos ? from : slot(item.substr(dash + 1));
+        if (from == 0 || to == 0 || to < from) return false;
+        for (int k = from; k <= to; ++k) ticked[k] = true;
+        start = end + 1;
+    }
+    return true;
+}
+
+class TerminalFrontEnd : public SearchFrontEnd {
+public:
+    TerminalFrontEnd(std::string searchText, EngineTable& engines, SettingsState& settings,
+                     const SettingsRecord& record, const std::array<bool, kEngineSlots + 1>& ticked,
+                     OnError onError, Watchdog& watchdog)
+        : text_(std::move(searchText)),
+          engines_(engines),
+          settings_(settings),
+          record_(record),
+          ticked_(ticked),
+          onError_(onError),
+          watchdog_(watchdog),
+          tty_(::isatty(STDOUT_FILENO) != 0),
+          lastTick_(std::chrono::steady_clock::now()) {}
+
+    void ProcessEvents() override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastTick_ >= std::chrono::seconds(1)) {
+            lastTick_ += std::chrono::seconds(1);
+            watchdog_.tick();
+        }
+    }
+
+    std::string SearchText() override { return text_; }
+
+    int CountSelectedEngines() override {
+        int count = 0;
+        for (int k = 1; k <= kEngineSlots; ++k) {
+            engines_[k].Selected = ticked_[k] && !engines_[k].Name.empty();
+            count += engines_[k].Selected;
+        }
+        return count;
+    }
+
+    bool CollectSettings() override {
+        SettingsRecord record = record_;
+        for (int k = 1; k <= kEngineSlots; ++k) record.EngineSelected[k] = engines_[k].Selected;
+        AdoptSettings(settings_, record);
+        return true;
+    }
+
+    bool ErrorAutoTicked() override { return onError_ == OnError::Skip; }
+
+    void ShowStatus(const std::string& text) override {
+        ClearProgress();
+        std::printf("%s\n", ToTerminal(text).c_str());
+        DrawProgress();
+    }
+
+    void ShowBytes(int32_t total) override {
+        bytes_ = total;
+        DrawProgress();
+    }
+
+    void SetRunning(bool) override {}
+    void StartProgress(int maximum) override {
+        maximum_ = maximum;
+        position_ = 0;
+    }
+    void StepProgress() override {
+        ++position_;
+        DrawProgress();
+    }
+    void ResetProgress() override {
+        ClearProgress();
+        maximum_ = 0;
+    }
+    void MarkEngine(int, bool) override {}
+
+    int ShowTransferError(int code) override {
+        ClearProgress();
+        std::printf("Fehler ! %s\n", ToTerminal(MessageFor(code)).c_str());
+        int choice = 2;
+        switch (onError_) {
+            case OnError::Retry: choice = 1; break;
+            case OnError::Abort: choice = 3; break;
+            case OnError::Skip: choice = 2; break;
+            case OnError::Ask: choice = Ask(); break;
+        }
+        errorChoice_ = choice;
+        DrawProgress();
+        return choice;
+    }
+    void SetErrorChoice(int choice) override { errorChoice_ = choice; }
+
+    void ShowStatistics(int asked, const std::string& timeText, int succeeded, int failed) override {
+        ClearProgress();
+        std::printf("%s\n", ToTerminal("Suche erfolgreich beendet").c_str());
+        std::printf("%d %s\n", asked, ToTerminal("Suchmaschinen abgefragt:").c_str());
+        std::printf("%s %s\n", ToTerminal("Ben\xF6tigte Zeit:").c_str(), timeText.c_str());
+        std::printf("%s %d\n", ToTerminal("Abfrage erfolgreich:").c_str(), succeeded);
+        std::printf("%s %d\n", ToTerminal("Fehler bei Abfrage:").c_str(), failed);
+    }
+
+    void ShowNotice(const std::string& text) override {
+        ClearProgress();
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s\n", ToTerminal(text).c_str());
+    }
+
+    int32_t Bytes() const { return bytes_; }
+
+private:
+    int Ask() {
+        if (!::isatty(STDIN_FILENO)) return 2;
+        for (;;) {
+            std::printf("%s", ToTerminal("[w] Wiederholen, [u] \xDC" "berspringen, [a] Abbrechen? ").c_str());
+            std::fflush(stdout);
+            char line[64];
+            if (!std::fgets(line, sizeof line, stdin)) return 2;  // end of input or Ctrl-C: skip
+            switch (line[0]) {
+                case 'w': case 'W': case '1': return 1;
+                case 'u': case 'U': case '2': return 2;
+                case 'a': case 'A': case '3': return 3;
+                default: break;
+            }
+        }
+    }
+
+    void DrawProgress() {
+        if (!tty_ || maximum_ <= 0) return;
+        constexpr int kWidth = 30;
+        const int filled = maximum_ ? position_ * kWidth / maximum_ : 0;
+        std::printf("\r[%s%s] %d/%d  %d Byte empfangen", std::string(filled, '#').c_str(),
+                    std::string(kWidth - filled, '-').c_str(), position_, maximum_, bytes_);
+        std::fflush(stdout);
+        drawn_ = true;
+    }
+    void ClearProgress() {
+        if (!drawn_) return;
+        std::printf("\r\x1B[K");
+        drawn_ = false;
+    }
+
+    std::string text_;
+    EngineTable& engines_;
+    SettingsState& settings_;
+    SettingsRecord record_;
+    std::array<bool, kEngineSlots + 1> ticked_;
+    OnError onError_;
+    Watchdog& watchdog_;
+    bool tty_;
+    bool drawn_ = false;
+    int maximum_ = 0;
+    int position_ = 0;
+    int32_t bytes_ = 0;
+    int errorChoice_ = 0;
+    std::chrono::steady_clock::time_point lastTick_;
+};
+
+void SearchUsage(const char* what) {
+    std::fprintf(stderr, "findlark-cli search: %s\n", what);
+    PrintUsage();
+}
+
+}  // namespace
+
+int RunSearch(const Args& given) {
+    Args args = given;
+    std::string dataDir;
+    if (!TakeDataDir(args, dataDir)) return kExitUsage;
+
+    std::string engineList;
+    bool enginesGiven = false;
+    std::string onErrorText;
+    std::vector<std::string> words;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= args.size()) return false;
+            into = args[++i];
+            return true;
+        };
+        if (a == "--") {
+            words.insert(words.end(), args.begin() + static_cast<long>(i) + 1, args.end());
+            break;
+        } else if (a == "--engines") {
+            if (!value(engineList)) return SearchUsage("--engines needs a list"), kExitUsage;
+            enginesGiven = true;
+        } else if (a.rfind("--engines=", 0) == 0) {
+            engineList = a.substr(10);
+            enginesGiven = true;
+        } else if (a == "--on-error") {
+            if (!value(onErrorText)) return SearchUsage("--on-error needs ask, skip, retry or abort"), kExitUsage;
+        } else if (a.rfind("--on-error=", 0) == 0) {
+            onErrorText = a.substr(11);
+        } else if (a.size() > 1 && a[0] == '-' && words.empty()) {
+            return SearchUsage(("unknown option " + a).c_str()), kExitUsage;
+        } else {
+            words.push_back(a);
+        }
+    }
+
+    std::string text;
+    for (const auto& w : words) text += (text.empty() ? "" : " ") + FromTerminal(w);
+
+    EngineTable engines;
+    const EngineLoadResult loaded = LoadEngineDefinitions(engines, dataDir + "ENGINES.CFG");
+    if (!loaded.message.empty()) std::fprintf(stderr, "%s\n", ToTerminal(loaded.message).c_str());
+    if (loaded.missing) return kExitUsage;
+
+    auto store = MakeUserCredentialStore();
+    LoadedSettings settingsFile = LoadSettingsFile(dataDir + kSettingsFileName, *store);
+    if (!settingsFile.Valid) SelectNamedEngines(settingsFile.Record, engines);
+
+    std::array<bool, kEngineSlots + 1> ticked{};
+    if (enginesGiven) {
+        if (!ParseEngineList(engineList, ticked)) return SearchUsage("malformed engine list"), kExitUsage;
+    } else {
+        ticked = settingsFile.Record.EngineSelected;
+    }
+
+    OnError onError = settingsFile.Record.ErrorAuto ? OnError::Skip : OnError::Ask;
+    if (onErrorText == "ask") onError = OnError::Ask;
+    else if (onErrorText == "skip") onError = OnError::Skip;
+    else if (onErrorText == "retry") onError = OnError::Retry;
+    else if (onErrorText == "abort") onError = OnError::Abort;
+    else if (!onErrorText.empty()) return SearchUsage("--on-error takes ask, skip, retry or abort"), kExitUsage;
+
+    T_HTTP http;
+    Watchdog watchdog(http.Abort);
+    SettingsState settings(watchdog.ActiveTimeout);
+    HTMLSummary summary(dataDir, "Findlark");
+    TerminalFrontEnd frontEnd(text, engines, settings, settingsFile.Record, ticked, onError, watchdog);
+    SearchRun run(frontEnd, dataDir, engines, settings, http, watchdog, summary);
+
+    g_stopRequested = &run.StopRequested;
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+
+    run.btn_doitClick();
+    g_stopRequested = nullptr;
+
+    const SearchOutcome& outcome = run.LastOutcome();
+    if (!outcome.started) return kExitUsage;
+    std::printf("%d Byte empfangen\n", frontEnd.Bytes());
+    const SearchRecord& record = outcome.record;
+    std::printf("%s: %s (%zu Treffer)\n", ToTerminal(record.EntryNames[kMetaEntry]).c_str(),
+                ToTerminal(ResultPagePath(dataDir, record.EntryPageIds[kMetaEntry])).c_str(), record.MetaHitCount);
+    std::printf("Suchergebnis.htm: %s\n", ToTerminal(summary.Path()).c_str());
+    return outcome.halted ? 1 : 0;
+}
+
+}  // namespace findlark::cli
