@@ -13,7 +13,7 @@
 #include "core/run/search_run.h"
 #include "core/settings/settings_record.h"
 #include "core/text/lines.h"
-#include "net/capture_server.h"
+#include "support/net/capture_server.h"
 
 namespace findlark {
 namespace {
@@ -113,7 +113,8 @@ public:
 class SearchRunTest : public ::testing::Test {
 protected:
     SearchRunTest()
-        : watchdog(http.Abort),
+        : dir_(MakeDir()),
+          watchdog(http.Abort),
           settings(watchdog.ActiveTimeout),
           fe(watchdog),
           summary(dir(), "Findlark", format),
@@ -126,17 +127,15 @@ protected:
     }
     ~SearchRunTest() override { std::filesystem::remove_all(dir()); }
 
-    static std::string dir() {
-        static const std::string d = [] {
-            const auto p = std::filesystem::temp_directory_path() /
-                           ("findlark_run_" + std::to_string(::getpid()) + "_" +
-                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-            std::filesystem::remove_all(p);
-            std::filesystem::create_directories(p);
-            return p.string() + "/";
-        }();
-        return d;
+    static std::string MakeDir() {
+        const auto p = std::filesystem::temp_directory_path() /
+                       ("findlark_run_" + std::to_string(::getpid()) + "_" +
+                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(p);
+        std::filesystem::create_directories(p);
+        return p.string() + "/";
     }
+    const std::string& dir() const { return dir_; }
 
     void AddEngine(int slot, const std::string& name, const CaptureServer& server, bool post = false) {
         EngineDefinition& e = engines[slot];
@@ -152,11 +151,12 @@ protected:
         e.BottomCut = 1;
         fe.ticked[slot] = true;
     }
-    std::vector<SearchRecord> Archive() { return ReadArchive(dir()); }
+    std::vector<SearchRecord> Archive() { return ReadArchive(ResultFilePath(dir())); }
     size_t Count(const std::string& entry) {
         return std::count(fe.log.begin(), fe.log.end(), entry);
     }
 
+    std::string dir_;
     DateTimeFormat format{"C"};
     T_HTTP http;
     Watchdog watchdog;
@@ -231,7 +231,7 @@ TEST_F(SearchRunTest, AFullRunInOrderWithOneSkippedFailure) {
 
 TEST_F(SearchRunTest, RequestsCarryTheEncodedQueryAndThePostBody) {
     CaptureServer get(Serve(kHeadOk, HitPage("a")));
-    CaptureServer post(Answer(HitPage("b")));
+    CaptureServer post(testing::Answer(HitPage("b")));
     AddEngine(1, "Alpha", get);
     AddEngine(2, "Beta", post, /*post=*/true);
     fe.text = "a \"b c\" \xE4&=%";
@@ -287,7 +287,7 @@ TEST_F(SearchRunTest, RetryDrawsANewIdAndRecordsOnlyTheLastAttempt) {
 
 TEST_F(SearchRunTest, AbortRecordsNothingForTheEngineAndStillArchives) {
     CaptureServer a(Serve(kHeadOk, HitPage("a")));
-    CaptureServer b(Answer(kNotFound));
+    CaptureServer b(testing::Answer(kNotFound));
     CaptureServer c(Serve(kHeadOk, HitPage("c")));
     AddEngine(1, "Alpha", a);
     AddEngine(2, "Beta", b);
@@ -304,7 +304,7 @@ TEST_F(SearchRunTest, AbortRecordsNothingForTheEngineAndStillArchives) {
 }
 
 TEST_F(SearchRunTest, ErrorAutoSkipsAfterTwoThreeTickWaits) {
-    CaptureServer a(Answer(kNotFound));
+    CaptureServer a(testing::Answer(kNotFound));
     AddEngine(1, "Alpha", a);
     fe.errorAuto = true;
     int failedAt = -1;
@@ -313,7 +313,7 @@ TEST_F(SearchRunTest, ErrorAutoSkipsAfterTwoThreeTickWaits) {
     };
     run.btn_doitClick();
     ASSERT_GE(failedAt, 3);
-    EXPECT_EQ(Count("auto 2 at " + std::to_string(failedAt + 3)), 1u) << testing::PrintToString(fe.log);
+    EXPECT_EQ(Count("auto 2 at " + std::to_string(failedAt + 3)), 1u) << ::testing::PrintToString(fe.log);
     EXPECT_TRUE(FileExists(ResultPagePath(dir(), Archive().at(0).EntryPageIds[1])));
 }
 
@@ -338,7 +338,7 @@ TEST_F(SearchRunTest, SilentEngineTimesOutAt31TicksAndTheFirstEngineOfTheFirstSe
     fe.log.clear();
     fe.choices = {3};
     run.btn_doitClick();
-    EXPECT_EQ(Count("error 5 at 34"), 1u) << testing::PrintToString(fe.log);
+    EXPECT_EQ(Count("error 5 at 34"), 1u) << ::testing::PrintToString(fe.log);
 }
 
 TEST_F(SearchRunTest, AnEngineThatTricklesEveryTwentyTicksNeverTimesOut) {
@@ -364,7 +364,7 @@ TEST_F(SearchRunTest, AnEngineThatTricklesEveryTwentyTicksNeverTimesOut) {
         }
     };
     run.btn_doitClick();
-    EXPECT_EQ(Count("normal 1"), 1u) << testing::PrintToString(fe.log);
+    EXPECT_EQ(Count("normal 1"), 1u) << ::testing::PrintToString(fe.log);
     EXPECT_EQ(run.LastOutcome().succeeded, 1);
     EXPECT_GE(fe.ticks, 200);
 }

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# findlark-cli search against the demo engines and against a silent engine: the files a run
+# writes, the exit statuses, the halt by Ctrl-C and the messages that stop a search.
+#   cli_search.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$1
+src=$2
+cli=$build/src/cli/findlark-cli
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+export LC_ALL=C.UTF-8
+
+# A run on every demo engine, with a German query.
+data=$work/demo
+python3 "$src/demo/demo_engines.py" --data-dir "$data" --lifetime 300 >"$work/port" &
+pids+=($!)
+for _ in $(seq 100); do grep -q '^port ' "$work/port" 2>/dev/null && break; sleep 0.05; done
+grep -q '^port ' "$work/port" || fail "demo engines did not start"
+
+"$cli" search --data-dir "$data" -- Hausboot mieten Müritz </dev/null >"$work/out" 2>"$work/err" || fail "search exited $?"
+cat "$work/out"
+for text in Alpha Beta Netguide Globus Newsarchiv "Suche beendet!" "5 Suchmaschinen abgefragt:" \
+            "Abfrage erfolgreich: 5" "Fehler bei Abfrage: 0" "Suchergebnis.htm: $data/Suchergebnis.htm"; do
+  grep -qF "$text" "$work/out" || fail "output lacks '$text'"
+done
+[ "$(stat -c %s "$data/RESULT.DAT")" -eq 2600 ] || fail "RESULT.DAT is not one record"
+[ -z "$(ls "$data"/*.TMP 2>/dev/null)" ] || fail "raw pages were left behind"
+[ "$(ls "$data"/*.html | wc -l)" -eq 6 ] || fail "expected five engine pages and the meta page"
+meta=$(sed -n 's/^Gesamtergebnis: \(.*\) (\([0-9]*\) Treffer)$/\1/p' "$work/out")
+[ -f "$meta" ] || fail "no meta page"
+# The meta page is Windows-1252 and ranks the hits that hold the words first.
+first=$(grep -a '^<P><A' "$meta" | head -1 | iconv -f cp1252 -t utf-8)
+case $first in *"Hausboot mieten in Brandenburg"*) ;; *) fail "top hit is '$first'";; esac
+grep -aq 'Hausboot mieten M'$'\xfc''ritz' "$data/Suchergebnis.htm" || fail "summary lacks the words in Windows-1252"
+[ ! -e "$data/ZEB.CFG" ] || fail "the CLI must not write ZEB.CFG"
+
+# A second run keeps the first (results are stored by default) and asks only the listed engines.
+"$cli" search --data-dir "$data" --engines 1,19-20 Segeln </dev/null >"$work/out" 2>&1 || fail "second search"
+grep -qF "2 Suchmaschinen abgefragt:" "$work/out" || fail "engine list not honoured"
+[ "$(stat -c %s "$data/RESULT.DAT")" -eq 5200 ] || fail "second record not appended"
+
+# Messages that stop a search before it starts: exit 2, word for word on stderr.
+set +e
+"$cli" search --data-dir "$data" </dev/null >/dev/null 2>"$work/err"; rc=$?
+set -e
+[ $rc -eq 2 ] && grep -qx "Keine Suchworte angegeben!" "$work/err" || fail "no words: $rc $(cat "$work/err")"
+set +e
+"$cli" search --data-dir "$data" --engines 4 x </dev/null >/dev/null 2>"$work/err"; rc=$?
+set -e
+[ $rc -eq 2 ] && grep -qx "Keine Suchmaschine ausgewählt!" "$work/err" || fail "no engine: $rc"
+for bad in "0" "1,,2" "3-1" "73" "x"; do
+  set +e; "$cli" search --data-dir "$data" --engines "$bad" x </dev/null >/dev/null 2>&1; rc=$?; set -e
+  [ $rc -eq 2 ] || fail "engine list '$bad' gave $rc"
+done
+set +e
+"$cli" search --data-dir "$work/none" x </dev/null >/dev/null 2>"$work/err"; rc=$?
+set -e
+[ $rc -eq 2 ] && grep -q "nicht gefunden!" "$work/err" || fail "missing ENGINES.CFG: $rc"
+
+# Ctrl-C during a transfer to an engine that never answers is Halt: exit 1 and the notice.
+silent=$work/silent
+mkdir -p "$silent"
+python3 - "$silent" >"$work/silentport" <<'PY' &
+import socket, sys, time
+s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(8)
+port = s.getsockname()[1]
+block = ["Stumm", "FALSE", "TRUE", "http://127.0.0.1:%d/?q=" % port, "", "", "", "0", "0", "", "", "", "--"]
+open(sys.argv[1] + "/ENGINES.CFG", "wb").write(("\r\n".join(block) + "\r\n").encode())
+print(port, flush=True)
+conns = []
+deadline = time.time() + 120
+s.settimeout(1)
+while time.time() < deadline:
+    try: conns.append(s.accept()[0])
+    except socket.timeout: pass
+PY
+pids+=($!)
+for _ in $(seq 100); do [ -s "$silent/ENGINES.CFG" ] && break; sleep 0.05; done
+"$cli" search --data-dir "$silent" x </dev/null >"$work/out" 2>"$work/err" &
+run=$!
+sleep 1.5
+kill -INT $run
+set +e; wait $run; rc=$?; set -e
+[ $rc -eq 1 ] || fail "halt exited $rc"
+grep -qx "Suche durch Benutzeranforderung abgebrochen!" "$work/err" || fail "no halt notice: $(cat "$work/err")"
+[ "$(stat -c %s "$silent/RESULT.DAT")" -eq 2600 ] || fail "a halted search is still archived"
+echo "cli_search: all checks passed"
