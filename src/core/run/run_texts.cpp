@@ -27,6 +27,4 @@ std::string ElapsedTimeText(int32_t seconds) {
     return std::to_string(seconds / 60) + " Min " + std::to_string(seconds % 60) + " Sek";
 }
 
-std::string ErrorPageLine(int code) { return "<P><H2>" + MessageFor(code) + "</H2>"; }
-
 }  // namespace findlark

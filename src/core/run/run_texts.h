@@ -15,8 +15,4 @@ std::string MessageFor(int code);
 // "1 Min 25 Sek" for 85 seconds.
 std::string ElapsedTimeText(int32_t seconds);
 
-// The two lines of the page of an engine whose failed transfer was skipped.
-inline constexpr const char* kErrorPageHeading = "<P><H2>Fehler bei Daten\xFC" "betragung:</H2>";
-std::string ErrorPageLine(int code);
-
 }  // namespace findlark

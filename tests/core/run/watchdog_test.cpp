@@ -68,8 +68,6 @@ TEST(RunTexts, QueryEncodingAndMessages) {
     EXPECT_EQ(MessageFor(2), "Socket-Fehler");
     EXPECT_EQ(MessageFor(3), "Protokoll-Fehler");
     EXPECT_EQ(MessageFor(5), "TimeOut-Fehler");
-    EXPECT_EQ(ErrorPageLine(5), "<P><H2>TimeOut-Fehler</H2>");
-    EXPECT_STREQ(kErrorPageHeading, "<P><H2>Fehler bei Daten\xFC" "betragung:</H2>");
 }
 
 }  // namespace
