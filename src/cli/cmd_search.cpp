@@ -274,7 +274,8 @@ int RunSearch(const Args& given) {
     SettingsState settings(watchdog.ActiveTimeout);
     HTMLSummary summary(dataDir, "Findlark");
     TerminalFrontEnd frontEnd(text, engines, settings, settingsFile.Record, ticked, onError, watchdog);
-    SearchRun run(frontEnd, dataDir, engines, settings, http, watchdog, summary);
+    bool firstSearch = true;  // every CLI process is a first search
+    SearchRun run(frontEnd, dataDir, engines, settings, http, watchdog, summary, firstSearch);
 
     g_stopRequested = &run.StopRequested;
     struct sigaction action {};

@@ -8,7 +8,9 @@
 #include "gui/Glyphs.h"
 #include "gui/Info.h"
 #include "gui/Options.h"
+#include "gui/SearchResult.h"
 #include "gui/Startup.h"
+#include "gui/Unit4.h"
 #include "gui/Unit5.h"
 #include "gui/httpmain.h"
 
@@ -56,7 +58,9 @@ struct FindlarkShell::Owned {
     std::unique_ptr<TForm1> form1;
     std::unique_ptr<TForm2> form2;
     std::unique_ptr<TForm3> form3;
+    std::unique_ptr<TFehler> fehler;
     std::unique_ptr<TForm5> form5;
+    std::unique_ptr<TResultForm> resultForm;
 };
 
 FindlarkShell::FindlarkShell() : FindlarkShell(Options{}) {}
@@ -81,9 +85,15 @@ FindlarkShell::FindlarkShell(const Options& options) : owned_(std::make_unique<O
     windows_.Form3->setSettingsHandlers([form1] { form1->ApplySettings(); },
                                         [form1] { return form1->CollectSettings(); });
 
+    owned_->fehler = std::make_unique<TFehler>();
+    windows_.Fehler = owned_->fehler.get();
+
     owned_->form5 = std::make_unique<TForm5>();
     windows_.Form5 = owned_->form5.get();
     windows_.Form5->setShowOptions([this] { ShowOptionsDialog(windows_); });
+
+    owned_->resultForm = std::make_unique<TResultForm>();
+    windows_.ResultForm = owned_->resultForm.get();
 
     // Closing the main window (after its settings are saved) ends the program.
     QObject::connect(windows_.Form1, &TForm1::closing, windows_.StartupForm, [this] {
@@ -94,7 +104,9 @@ FindlarkShell::FindlarkShell(const Options& options) : owned_(std::make_unique<O
 
 FindlarkShell::~FindlarkShell() {
     // Dialogs first, the splash last: the reverse of creation.
+    owned_->resultForm.reset();
     owned_->form5.reset();
+    owned_->fehler.reset();
     owned_->form3.reset();
     owned_->form2.reset();
     owned_->form1.reset();

@@ -71,6 +71,7 @@ TForm1::TForm1(AppWindows* windows, const std::string& dataDirectory)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
+      FirstSearch(firstSearch_),
       windows_(windows) {
     setObjectName(QStringLiteral("Form1"));
     ScreenPixelsPerInch = static_cast<uint16_t>(ScreenPixelsPerInchNow());
@@ -94,9 +95,10 @@ TForm1::TForm1(AppWindows* windows, const std::string& dataDirectory)
     if (!loaded.message.empty()) ShowNotice(std::string_view(loaded.message));
     BuildEngineGrid();
     CreateGoToWeb1();
+    CreateSearchRun();
 }
 
-TForm1::~TForm1() = default;
+
 
 void TForm1::CreateControls() {
     const DesignScale s(ScreenPixelsPerInch);
@@ -362,6 +364,14 @@ void TForm1::FormActivateFirstTime() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    if (SearchRunning()) {
+        // Stop the search first, as Halt does; the window closes once it has returned.
+        closeAfterSearch_ = true;
+        Search->QuietEnd = true;
+        StopButtonClick();
+        event->ignore();
+        return;
+    }
     if (!SaveSettings(DataDirectory + "ZEB.CFG")) {
         event->ignore();
         return;

@@ -16,6 +16,10 @@
 
 #include "core/engines/engine_table.h"
 #include "core/launch/go_to_web.h"
+#include "core/net/tcpip.h"
+#include "core/report/html_summary.h"
+#include "core/run/search_run.h"
+#include "core/run/watchdog.h"
 #include "core/settings/settings.h"
 
 class QCheckBox;
@@ -25,6 +29,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
+class QTimer;
 class QToolButton;
 
 namespace findlark::gui {
@@ -46,15 +51,26 @@ class TForm1 : public QWidget {
     // --- State the other units read through the main window.
     std::string DataDirectory;  // ends with the path separator
     QString AppTitle;
-    bool FirstSearch = true;
     uint16_t ScreenPixelsPerInch = 0;
     findlark::EngineTable EngineTable;
     std::array<QCheckBox*, kEngineSlots + 1> EngineCheckBoxes{};  // 1 to 72; [0] unused
-    // The settings with the values derived from them; the names below lead into it.
-    findlark::SettingsState Settings;
+    // The one HTTP client and the watchdog of its transfers (Timer1 ticks it once a second).
+    findlark::T_HTTP HTTP;
+    findlark::Watchdog Watchdog1{HTTP.Abort};
+    QTimer* Timer1;
+    void Timer1Timer();
+    // The settings with the values derived from them; the names below lead into it. The
+    // watchdog's limit is ActiveTimeout itself, so applied settings reach a running search.
+    findlark::SettingsState Settings{Watchdog1.ActiveTimeout};
     findlark::SettingsRecord& SettingsRecord = Settings.Record;
     std::string& UserAgentText = Settings.UserAgentText;
     std::atomic<uint16_t>& ActiveTimeout = Settings.ActiveTimeout;
+
+    // --- The search run (httpmain_search.cpp); FirstSearch is true until the first run ends.
+    std::unique_ptr<findlark::HTMLSummary> Summary;
+    std::unique_ptr<findlark::SearchRun> Search;
+    bool& FirstSearch;
+    bool SearchRunning() const;
 
     // --- The launcher, created with BrowserState gwNormal over the platform's views.
     std::unique_ptr<findlark::TGoToWeb> GoToWeb1;
@@ -142,12 +158,16 @@ class TForm1 : public QWidget {
     void CreateGoToWeb1();
     void FormActivateFirstTime();
     void TickShownTab(bool ticked);
-    void RunSearch();
+    void CreateSearchRun();
+    class SearchWindow;  // the search run's view of this window
 
     AppWindows* windows_;
     std::unique_ptr<findlark::RegistryView> launchRegistry_;
     std::unique_ptr<findlark::ShellStarter> launchShell_;
     std::unique_ptr<TForm3> ownOptions_;
+    std::unique_ptr<findlark::SearchFrontEnd> searchWindow_;
+    bool firstSearch_ = true;
+    bool closeAfterSearch_ = false;
     bool activatedOnce_ = false;
     bool terminateRequested_ = false;
 };

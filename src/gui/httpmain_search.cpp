@@ -1,32 +1,141 @@
-// The search run of the main window: started by StartButton, Button3 and Enter in Edit1.
+// The search run of the main window: started by StartButton, Button3 and Enter in Edit1,
+// stopped by StopButton. The run itself lives in the core; SearchWindow is its view of this
+// window and its dialogs.
+#include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
 
+#include "gui/Application.h"
+#include "gui/Options.h"
+#include "gui/QtText.h"
+#include "gui/SearchResult.h"
 #include "gui/ShowNotice.h"
+#include "gui/Unit4.h"
 #include "gui/httpmain.h"
 
 namespace findlark::gui {
 
+class TForm1::SearchWindow : public SearchFrontEnd {
+  public:
+    explicit SearchWindow(TForm1& form) : f_(form) {
+        // While a run waits, this timer wakes the event loop so the run sees its worker end
+        // within a few milliseconds without spinning.
+        pump_.setInterval(5);
+    }
+
+    void ProcessEvents() override {
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+
+    std::string SearchText() override { return ToCp1252(f_.Edit1->text()); }
+    int CountSelectedEngines() override { return f_.CountSelectedEngines(); }
+    bool CollectSettings() override { return f_.CollectSettings(); }
+    bool ErrorAutoTicked() override { return f_.OptionsDialog().ErrorAuto->isChecked(); }
+
+    void ShowStatus(const std::string& text) override {
+        f_.Panel2->setText(FromCp1252(text));
+        f_.Panel2->repaint();
+    }
+    void ShowBytes(int32_t total) override { f_.Label5->setText(QString::number(total)); }
+
+    void SetRunning(bool running) override {
+        f_.StopButton->setEnabled(running);
+        for (QWidget* w : std::initializer_list<QWidget*>{f_.EndButton, f_.StartButton, f_.Button3, f_.Edit1,
+                                                          f_.ShowResultButton}) {
+            w->setEnabled(!running);
+        }
+        if (running) {
+            pump_.start();
+        } else {
+            pump_.stop();
+        }
+    }
+    void StartProgress(int maximum) override {
+        f_.ProgressBar1->setRange(0, maximum);
+        f_.ProgressBar1->setValue(0);
+    }
+    void StepProgress() override {
+        f_.ProgressBar1->setValue(std::min(f_.ProgressBar1->value() + 1, f_.ProgressBar1->maximum()));
+    }
+    void ResetProgress() override { f_.ProgressBar1->setValue(0); }
+
+    void MarkEngine(int slot, bool failed) override {
+        QCheckBox* box = f_.EngineCheckBoxes[slot];
+        QPalette pal = box->palette();
+        pal.setColor(QPalette::Window, failed ? QColor(Qt::red) : f_.palette().color(QPalette::Button));
+        box->setPalette(pal);
+        box->setAutoFillBackground(failed);
+    }
+
+    int ShowTransferError(int code) override { return Fehler().ShowTransferError(code); }
+    void SetErrorChoice(int choice) override { Fehler().ErrorChoice = choice; }
+
+    void ShowStatistics(int asked, const std::string& timeText, int succeeded, int failed) override {
+        TResultForm& r = ResultForm();
+        const std::pair<QLabel*, QString> figures[] = {{r.NumEngines, QString::number(asked)},
+                                                       {r.SearchTime, FromCp1252(timeText)},
+                                                       {r.SearchSuccess, QString::number(succeeded)},
+                                                       {r.SearchError, QString::number(failed)}};
+        for (const auto& [label, text] : figures) {
+            label->setText(text);
+            label->adjustSize();
+        }
+        r.exec();
+    }
+    void ShowNotice(const std::string& text) override { gui::ShowNotice(std::string_view(text)); }
+
+  private:
+    // The program's dialogs, or dialogs of this window's own when it runs without the others.
+    TFehler& Fehler() {
+        if (f_.windows_ && f_.windows_->Fehler) return *f_.windows_->Fehler;
+        if (!ownFehler_) ownFehler_ = std::make_unique<TFehler>();
+        return *ownFehler_;
+    }
+    TResultForm& ResultForm() {
+        if (f_.windows_ && f_.windows_->ResultForm) return *f_.windows_->ResultForm;
+        if (!ownResultForm_) ownResultForm_ = std::make_unique<TResultForm>();
+        return *ownResultForm_;
+    }
+
+    TForm1& f_;
+    QTimer pump_;
+    std::unique_ptr<TFehler> ownFehler_;
+    std::unique_ptr<TResultForm> ownResultForm_;
+};
+
+void TForm1::CreateSearchRun() {
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    Timer1->start();
+
+    Summary = std::make_unique<HTMLSummary>(DataDirectory, ToCp1252(AppTitle));
+    searchWindow_ = std::make_unique<SearchWindow>(*this);
+    Search = std::make_unique<SearchRun>(*searchWindow_, DataDirectory, EngineTable, Settings, HTTP, Watchdog1,
+                                         *Summary, FirstSearch);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::Timer1Timer() { Watchdog1.tick(); }
+
+bool TForm1::SearchRunning() const { return Search && Search->Running(); }
+
 void TForm1::btn_doitClick() {
-    if (Edit1->text().isEmpty()) {
-        ShowNotice(QStringLiteral("Keine Suchworte angegeben!"));
-        return;
+    Search->btn_doitClick();
+    // A close asked for during the run comes now, with the settings saved as usual.
+    if (closeAfterSearch_) {
+        closeAfterSearch_ = false;
+        QTimer::singleShot(0, this, &QWidget::close);
     }
-    if (CountSelectedEngines() == 0) {
-        ShowNotice(QStringLiteral("Keine Suchmaschine ausgewählt!"));
-        return;
-    }
-    RunSearch();
 }
 
-// The run itself, once the input is known to be complete: preparation, the engine loop,
-// the merge, the archive and the statistics.
-void TForm1::RunSearch() {
-    Label5->setText(QStringLiteral("0"));
-    // Settings that cannot be collected stop the search before it starts.
-    if (!CollectSettings()) return;
-}
-
-void TForm1::StopButtonClick() {}
+void TForm1::StopButtonClick() { Search->StopButtonClick(); }
 
 }  // namespace findlark::gui

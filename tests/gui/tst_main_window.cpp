@@ -20,6 +20,7 @@
 #include "gui/ShowNotice.h"
 #include "gui/httpmain.h"
 #include "gui_fixture.h"
+#include "support/net/capture_server.h"
 
 using namespace findlark::gui;
 using namespace findlark::gui::testing;
@@ -199,6 +200,7 @@ class MainWindowTest : public QObject {
         QTest::addColumn<QStringList>("notices");
         const QString noWords = QStringLiteral("Keine Suchworte angegeben!");
         const QString noEngine = QStringLiteral("Keine Suchmaschine ausgewählt!");
+        const QString halted = QStringLiteral("Suche durch Benutzeranforderung abgebrochen!");
         for (const char* trigger : {"StartButton", "Button3", "Enter"}) {
             const QString t = QString::fromLatin1(trigger);
             QTest::addRow("%s no words", trigger) << t << QString() << true << QStringList{noWords};
@@ -207,30 +209,37 @@ class MainWindowTest : public QObject {
             QTest::addRow("%s no engine", trigger)
                 << t << QStringLiteral("lerche") << false << QStringList{noEngine};
             QTest::addRow("%s complete", trigger)
-                << t << QStringLiteral("lerche") << true << QStringList{};
+                << t << QStringLiteral("lerche") << true << QStringList{halted};
         }
         // Spaces are words as far as the check goes.
-        QTest::newRow("blank words") << "Button3" << QStringLiteral(" ") << true << QStringList{};
+        QTest::newRow("blank words") << "Button3" << QStringLiteral(" ") << true << QStringList{halted};
     }
     void startChecks() {
         QFETCH(QString, trigger);
         QFETCH(QString, words);
         QFETCH(bool, tick);
         QFETCH(QStringList, notices);
+        // The engines listen and never answer, so the halt always meets a running transfer.
+        findlark::testing::CaptureServer silent(findlark::testing::Silence());
+        std::string blocks = EngineBlock("Alpha") + EngineBlock("Beta");
+        for (size_t at; (at = blocks.find("127.0.0.1/")) != std::string::npos;)
+            blocks.replace(at, 10, "127.0.0.1:" + std::to_string(silent.Port()) + "/");
         DataDir data;
-        data.writeEngines({"Alpha", "Beta"});
+        data.writeRaw(blocks);
         auto form = MakeForm(data, 120);
         form->Edit1->setText(words);
         form->EngineCheckBoxes[2]->setChecked(tick);
 
         ScriptedNotices script;
+        // A search that passes the checks starts; it is halted at once.
+        QTimer::singleShot(0, form.get(), [&] { form->StopButtonClick(); });
         if (trigger == QLatin1String("Enter")) {
             QTest::keyClick(form->Edit1, Qt::Key_Return);
         } else {
             QTest::mouseClick(form->findChild<QAbstractButton*>(trigger), Qt::LeftButton);
         }
         QCOMPARE(script.texts(), notices);
-        if (notices.isEmpty()) QVERIFY(form->EngineTable[2].Selected);
+        if (notices.size() == 1 && notices[0].startsWith(QStringLiteral("Suche durch"))) QVERIFY(form->EngineTable[2].Selected);
     }
 
     void toolBarLook() {

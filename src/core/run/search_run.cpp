@@ -17,8 +17,10 @@ constexpr uint16_t kFailureWaitTicks = 3;
 }  // namespace
 
 SearchRun::SearchRun(SearchFrontEnd& frontEnd, std::string dataDirectory, EngineTable& engines,
-                     SettingsState& settings, T_HTTP& http, Watchdog& watchdog, HTMLSummary& summary)
-    : fe_(frontEnd),
+                     SettingsState& settings, T_HTTP& http, Watchdog& watchdog, HTMLSummary& summary,
+                     bool& firstSearch)
+    : FirstSearch(firstSearch),
+      fe_(frontEnd),
       dataDirectory_(std::move(dataDirectory)),
       engines_(engines),
       settings_(settings),

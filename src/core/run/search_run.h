@@ -61,8 +61,10 @@ struct SearchOutcome {
 
 class SearchRun {
 public:
+    // `firstSearch` is the window's flag: true until the end of the first search of the program.
     SearchRun(SearchFrontEnd& frontEnd, std::string dataDirectory, EngineTable& engines,
-              SettingsState& settings, T_HTTP& http, Watchdog& watchdog, HTMLSummary& summary);
+              SettingsState& settings, T_HTTP& http, Watchdog& watchdog, HTMLSummary& summary,
+              bool& firstSearch);
     SearchRun(const SearchRun&) = delete;
     SearchRun& operator=(const SearchRun&) = delete;
 
@@ -74,7 +76,7 @@ public:
     bool Running() const { return running_; }
     const SearchOutcome& LastOutcome() const { return outcome_; }
 
-    bool FirstSearch = true;
+    bool& FirstSearch;
     std::atomic<bool> StopRequested{false};
     // The final statistics or halt notice is left out (the window is closing).
     bool QuietEnd = false;

@@ -118,7 +118,7 @@ protected:
           settings(watchdog.ActiveTimeout),
           fe(watchdog),
           summary(dir(), "Findlark", format),
-          run(fe, dir(), engines, settings, http, watchdog, summary) {
+          run(fe, dir(), engines, settings, http, watchdog, summary, firstSearch) {
         fe.engines = &engines;
         fe.settings = &settings;
         fe.record.TimeoutSeconds = 240;  // answering engines never come near it
@@ -164,6 +164,7 @@ protected:
     ScriptedFrontEnd fe;
     EngineTable engines;
     HTMLSummary summary;
+    bool firstSearch = true;
     SearchRun run;
 };
 
