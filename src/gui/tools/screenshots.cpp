@@ -17,7 +17,12 @@
 #include "gui/Options.h"
 #include "gui/ShowNotice.h"
 #include "gui/Startup.h"
+#include "gui/Unit4.h"
 #include "gui/Unit5.h"
+#include "gui/SearchResult.h"
+#include "gui/QtText.h"
+#include "core/run/run_texts.h"
+#include <QLabel>
 #include "gui/httpmain.h"
 
 using namespace findlark::gui;
@@ -97,5 +102,20 @@ int main(int argc, char** argv) {
     }
     w.Form3->PageControl1->setCurrentIndex(0);
     w.Form3->hide();
+
+    // The two dialogs of a search run, filled as a run fills them.
+    w.Fehler->Label2->setText(FromCp1252(findlark::MessageFor(3)));
+    ok &= Save(w.Fehler, out, QStringLiteral("transfer-error"));
+    w.Fehler->hide();
+    const std::pair<QLabel*, QString> figures[] = {{w.ResultForm->NumEngines, QStringLiteral("5")},
+                                                   {w.ResultForm->SearchTime, QStringLiteral("1 Min 25 Sek")},
+                                                   {w.ResultForm->SearchSuccess, QStringLiteral("3")},
+                                                   {w.ResultForm->SearchError, QStringLiteral("2")}};
+    for (const auto& [label, text] : figures) {
+        label->setText(text);
+        label->adjustSize();
+    }
+    ok &= Save(w.ResultForm, out, QStringLiteral("statistics"));
+    w.ResultForm->hide();
     return ok ? 0 : 1;
 }
