@@ -7,14 +7,8 @@
 namespace findlark::cli {
 
 int RunEngines(const Args& given) {
-    Args args = given;
     std::string dataDir;
-    if (!TakeDataDir(args, dataDir)) return kExitUsage;
-    if (!args.empty()) {
-        std::fprintf(stderr, "findlark-cli: unexpected argument '%s'\n", args.front().c_str());
-        PrintUsage();
-        return kExitUsage;
-    }
+    if (!TakeOnlyDataDir(given, dataDir)) return kExitUsage;
 
     EngineTable table;
     const EngineLoadResult loaded = LoadEngineDefinitions(table, dataDir + "ENGINES.CFG");

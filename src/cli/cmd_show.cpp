@@ -21,14 +21,8 @@ std::string ConfiguredBrowserPath(const std::string& dataDir) {
 }  // namespace
 
 int RunShow(const Args& given) {
-    Args args = given;
     std::string dataDir;
-    if (!TakeDataDir(args, dataDir)) return kExitUsage;
-    if (!args.empty()) {
-        std::fprintf(stderr, "findlark-cli: unexpected argument '%s'\n", args.front().c_str());
-        PrintUsage();
-        return kExitUsage;
-    }
+    if (!TakeOnlyDataDir(given, dataDir)) return kExitUsage;
 
     const auto registry = MakePlatformRegistryView();
     const auto shell = MakePlatformShell();

@@ -21,6 +21,8 @@ int RunSearch(const Args& args);
 // directory. Returns the data directory with its trailing separator, or nothing after a
 // usage message on stderr.
 bool TakeDataDir(Args& args, std::string& dataDir);
+// The same for a command that takes nothing else: any other argument is a usage error.
+bool TakeOnlyDataDir(const Args& args, std::string& dataDir);
 
 void PrintUsage();
 

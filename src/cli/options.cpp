@@ -35,4 +35,15 @@ bool TakeDataDir(Args& args, std::string& dataDir) {
     return true;
 }
 
+bool TakeOnlyDataDir(const Args& given, std::string& dataDir) {
+    Args args = given;
+    if (!TakeDataDir(args, dataDir)) return false;
+    if (!args.empty()) {
+        std::fprintf(stderr, "findlark-cli: unexpected argument '%s'\n", args.front().c_str());
+        PrintUsage();
+        return false;
+    }
+    return true;
+}
+
 }  // namespace findlark::cli
