@@ -8,6 +8,7 @@
 #include <map>
 #include <random>
 
+#include "core/archive/result_archive.h"
 #include "core/results/meta_merge.h"
 #include "core/results/page_extraction.h"
 
@@ -110,7 +111,7 @@ Corpus& CorpusFor(int scale) {
         c.ids.push_back(id);
         WriteFile(RawPagePath(c.dir, def.Name), c.raw.back());
         ExtractResultPage(c.dir, true, def, id);
-        c.pageBytes += std::filesystem::file_size(ResultPagePath(c.dir, id));
+        c.pageBytes += std::filesystem::file_size(PageFilePath(c.dir, id));
     }
     return c;
 }

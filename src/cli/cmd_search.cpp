@@ -8,6 +8,7 @@
 
 #include "cli/commands.h"
 #include "cli/terminal.h"
+#include "core/archive/result_archive.h"
 #include "core/engines/engine_table.h"
 #include "core/results/page_extraction.h"
 #include "core/run/run_texts.h"
@@ -291,7 +292,7 @@ int RunSearch(const Args& given) {
     std::printf("%d Byte empfangen\n", frontEnd.Bytes());
     const SearchRecord& record = outcome.record;
     std::printf("%s: %s (%zu Treffer)\n", ToTerminal(record.EntryNames[kMetaEntry]).c_str(),
-                ToTerminal(ResultPagePath(dataDir, record.EntryPageIds[kMetaEntry])).c_str(), record.MetaHitCount);
+                ToTerminal(PageFilePath(dataDir, record.EntryPageIds[kMetaEntry])).c_str(), record.MetaHitCount);
     std::printf("Suchergebnis.htm: %s\n", ToTerminal(summary.Path()).c_str());
     return outcome.halted ? 1 : 0;
 }

@@ -95,11 +95,8 @@ std::string ResultFilePath(const std::string& dataDirectory) {
     return dataDirectory + kResultFileName;
 }
 
-std::string PageFilePath(const std::string& dataDirectory, std::string_view id) {
-    std::string path = dataDirectory;
-    path += id;
-    path += ".html";
-    return path;
+std::string PageFilePath(std::string_view dataDirectory, std::string_view id) {
+    return DataFilePath(dataDirectory, std::string(id) + ".html");
 }
 
 ArchiveReader::ArchiveReader(const std::string& path)

@@ -21,7 +21,7 @@ bool IsPageFileId(std::string_view id);
 
 // dataDirectory ends with the path separator.
 std::string ResultFilePath(const std::string& dataDirectory);
-std::string PageFilePath(const std::string& dataDirectory, std::string_view id);
+std::string PageFilePath(std::string_view dataDirectory, std::string_view id);
 
 // Reads the whole records of an archive in file order. A trailing partial record (a torn
 // append) is skipped; a missing or unreadable file has no records.

@@ -6,6 +6,7 @@
 #include <numeric>
 #include <unordered_set>
 
+#include "core/archive/result_archive.h"
 #include "core/engines/engine_table.h"
 #include "core/results/collated_lines.h"
 #include "core/results/page_extraction.h"
@@ -67,7 +68,7 @@ public:
     explicit PageFinder(std::string_view dataDirectory) : dir_(dataDirectory) {}
 
     std::string Find(const std::string& id) {
-        std::string path = ResultPagePath(dir_, id);
+        std::string path = PageFilePath(dir_, id);
         if (FileExists(path)) return path;
         if (!scanned_) Scan();
         const auto it = byId_.find(id);
@@ -321,7 +322,7 @@ MergeOutcome MergeResults(std::string_view dataDirectory, std::span<const std::s
     RemoveDuplicateLinks(hits, collator, &same);
     RankSortedHits(hits, same, SplitSearchWords(searchWords));
 
-    const std::string path = ResultPagePath(dataDirectory, metaPageId);
+    const std::string path = PageFilePath(dataDirectory, metaPageId);
     if (!SaveStringList(path, MetaResultPage(hits))) {
         outcome.failedPath = path;
         return outcome;

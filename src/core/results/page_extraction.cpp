@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/archive/result_archive.h"
 #include "core/publisher.h"
 #include "core/results/html_stuff.h"
 #include "core/results/text_scan.h"
@@ -27,12 +28,6 @@ std::string RawPageFileName(std::string_view engineName) {
     return name + ".TMP";
 }
 
-std::string DataFilePath(std::string_view dataDirectory, std::string_view fileName) {
-    std::string path(dataDirectory);
-    if (!path.empty() && path.back() != '/' && path.back() != kPathSeparator) path += kPathSeparator;
-    path += fileName;
-    return path;
-}
 
 StringList TransferErrorLines(std::string_view errorText) {
     return {"<P><H2>Fehler bei Daten\xFC" "betragung:</H2>", "<P><H2>" + std::string(errorText) + "</H2>"};
@@ -103,7 +98,7 @@ ExtractStatus ExtractResultPage(std::string_view dataDirectory, bool strip, std:
 
     const StringList page =
         BuildResultPage(std::move(raw), strip, engineName, baseHref, startMarker, endMarker, topCut, bottomCut);
-    if (!SaveStringList(ResultPagePath(dataDirectory, pageFileId), page)) return ExtractStatus::ResultPageUnwritable;
+    if (!SaveStringList(PageFilePath(dataDirectory, pageFileId), page)) return ExtractStatus::ResultPageUnwritable;
     std::remove(rawPath.c_str());
     return ExtractStatus::Written;
 }

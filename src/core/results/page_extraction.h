@@ -7,6 +7,7 @@
 
 #include "core/engines/engine_table.h"
 #include "core/text/lines.h"
+#include "core/text/text.h"
 
 namespace findlark {
 
@@ -14,14 +15,8 @@ namespace findlark {
 // could leave the data directory or is not allowed in a file name replaced by "_".
 std::string RawPageFileName(std::string_view engineName);
 
-// A file of the data directory; the directory may or may not end with a separator.
-std::string DataFilePath(std::string_view dataDirectory, std::string_view fileName);
-
 inline std::string RawPagePath(std::string_view dataDirectory, std::string_view engineName) {
     return DataFilePath(dataDirectory, RawPageFileName(engineName));
-}
-inline std::string ResultPagePath(std::string_view dataDirectory, std::string_view pageFileId) {
-    return DataFilePath(dataDirectory, std::string(pageFileId) + ".html");
 }
 
 // The two lines the driver stores as the raw page of a skipped failed transfer.

@@ -210,7 +210,7 @@ bool SearchRun::Store(const EngineDefinition& engine, const std::string& pageId,
             Fail(rawPath);
             return false;
         case ExtractStatus::ResultPageUnwritable:
-            Fail(ResultPagePath(dataDirectory_, pageId));
+            Fail(PageFilePath(dataDirectory_, pageId));
             return false;
     }
     return true;

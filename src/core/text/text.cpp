@@ -32,4 +32,11 @@ std::string BareFileName(std::string_view path) {
     return std::string(p == std::string_view::npos ? path : path.substr(p + 1));
 }
 
+std::string DataFilePath(std::string_view dataDirectory, std::string_view fileName) {
+    std::string path(dataDirectory);
+    if (!path.empty() && path.back() != '/' && path.back() != kPathSeparator) path += kPathSeparator;
+    path += fileName;
+    return path;
+}
+
 }  // namespace findlark

@@ -38,4 +38,7 @@ inline constexpr char kPathSeparator = '/';
 // The bare file name of a path (the text after its last separator).
 std::string BareFileName(std::string_view path);
 
+// A file of the data directory; the directory may or may not end with a separator.
+std::string DataFilePath(std::string_view dataDirectory, std::string_view fileName);
+
 }  // namespace findlark

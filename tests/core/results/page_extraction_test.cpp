@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "core/archive/result_archive.h"
 #include "core/publisher.h"
 #include "core/results/page_extraction.h"
 #include "temp_dir.h"
@@ -44,7 +45,7 @@ TEST(RawPageFileName, KeepsTheFileInsideTheDataDirectory) {
     for (const auto& [name, file] : cases) EXPECT_EQ(RawPageFileName(name), file) << name;
     EXPECT_EQ(RawPagePath("/data/", "a/b"), "/data/a_b.TMP");
     EXPECT_EQ(RawPagePath("/data", "x"), "/data/x.TMP");
-    EXPECT_EQ(ResultPagePath("/data/", "ABCDEFGHIJ"), "/data/ABCDEFGHIJ.html");
+    EXPECT_EQ(PageFilePath("/data/", "ABCDEFGHIJ"), "/data/ABCDEFGHIJ.html");
 }
 
 TEST(RemoveImages, RemovesUpToThreeImageTagsPerLine) {

@@ -220,9 +220,9 @@ TEST_F(SearchRunTest, AFullRunInOrderWithOneSkippedFailure) {
     EXPECT_TRUE(r.EntryNames[2].empty());
     EXPECT_EQ(r.MetaHitCount, 1u);
 
-    const std::string alphaPage = ReadFile(ResultPagePath(dir(), r.EntryPageIds[1])).value_or("");
+    const std::string alphaPage = ReadFile(PageFilePath(dir(), r.EntryPageIds[1])).value_or("");
     EXPECT_NE(alphaPage.find("http://hits.example/haus"), std::string::npos);
-    const std::string betaPage = ReadFile(ResultPagePath(dir(), r.EntryPageIds[19])).value_or("");
+    const std::string betaPage = ReadFile(PageFilePath(dir(), r.EntryPageIds[19])).value_or("");
     EXPECT_NE(betaPage.find("<P><H2>Protokoll-Fehler</H2>"), std::string::npos);
     EXPECT_FALSE(FileExists(RawPagePath(dir(), "Alpha")));
     EXPECT_TRUE(FileExists(summary.Path()));
@@ -281,7 +281,7 @@ TEST_F(SearchRunTest, RetryDrawsANewIdAndRecordsOnlyTheLastAttempt) {
     size_t pages = 0;
     for (const auto& f : std::filesystem::directory_iterator(dir())) pages += f.path().extension() == ".html";
     EXPECT_EQ(pages, 2u);  // the engine's page and the meta page
-    EXPECT_TRUE(FileExists(ResultPagePath(dir(), records[0].EntryPageIds[1])));
+    EXPECT_TRUE(FileExists(PageFilePath(dir(), records[0].EntryPageIds[1])));
     EXPECT_EQ(run.LastOutcome().succeeded, 1);
     EXPECT_EQ(run.LastOutcome().failed, 0);
 }
@@ -315,7 +315,7 @@ TEST_F(SearchRunTest, ErrorAutoSkipsAfterTwoThreeTickWaits) {
     run.btn_doitClick();
     ASSERT_GE(failedAt, 3);
     EXPECT_EQ(Count("auto 2 at " + std::to_string(failedAt + 3)), 1u) << ::testing::PrintToString(fe.log);
-    EXPECT_TRUE(FileExists(ResultPagePath(dir(), Archive().at(0).EntryPageIds[1])));
+    EXPECT_TRUE(FileExists(PageFilePath(dir(), Archive().at(0).EntryPageIds[1])));
 }
 
 TEST_F(SearchRunTest, SilentEngineTimesOutAt31TicksAndTheFirstEngineOfTheFirstSearchGets240) {
@@ -392,7 +392,7 @@ TEST_F(SearchRunTest, HaltDuringATransferStoresWhatCameButCountsNoSuccess) {
     EXPECT_EQ(run.LastOutcome().succeeded, 0);
     const auto records = Archive();
     ASSERT_EQ(records.size(), 1u);
-    const std::string page = ReadFile(ResultPagePath(dir(), records[0].EntryPageIds[1])).value_or("");
+    const std::string page = ReadFile(PageFilePath(dir(), records[0].EntryPageIds[1])).value_or("");
     EXPECT_NE(page.find("second"), std::string::npos);
 }
 
