@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <cmath>
 
+#include "core/results/html_stuff.h"
 #include "core/text/text.h"
 #include "gui/Application.h"
 #include "gui/DesignScale.h"
@@ -253,6 +254,10 @@ void TForm1::CreateControls() {
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setVisible(false);
+    // It shows the built-in junk patterns the merge works with; nothing reads it back.
+    QStringList rows;
+    for (const std::string& row : BuiltInJunkRows()) rows << FromCp1252(row);
+    Memo1->setPlainText(rows.join(QLatin1Char('\n')));
 
     // The designed tab order: the search field first.
     setTabOrder(PageControl1, Button1);

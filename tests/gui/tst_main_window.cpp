@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -263,6 +264,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(form->ProgressBar1->minimum(), 0);
         QCOMPARE(form->ProgressBar1->maximum(), 100);
         QVERIFY(form->Memo1->isHidden());
+        QCOMPARE(form->Memo1->document()->blockCount(), 103);
         QCOMPARE(form->palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
         QCOMPARE(form->Button3->palette().color(QPalette::ButtonText), QColor(0x00, 0xFF, 0x00));
     }
