@@ -3,6 +3,7 @@
 // with a share of links that several engines find; 4x and 16x scale the hits per engine.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -145,10 +146,48 @@ BENCHMARK(BM_MergeResults)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecon
 }  // namespace
 }  // namespace findlark
 
+namespace {
+
+// The console table, then per operation the best time of each corpus size and its ratio to 1x.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            const std::string name = run.run_name.function_name;
+            const std::string arg = run.run_name.args;
+            double& best = best_[name][arg.empty() ? 0 : std::stoi(arg)];
+            const double ms = run.GetAdjustedCPUTime();  // the benchmarks report milliseconds
+            if (best == 0 || ms < best) best = ms;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\nBest CPU time per corpus size (ratio to 1x):\n");
+        for (const auto& [name, byScale] : best_) {
+            std::printf("  %-22s", name.c_str());
+            const auto one = byScale.find(1);
+            for (const auto& [scale, ms] : byScale) {
+                std::printf("  %2dx %8.1f ms", scale, ms);
+                if (one != byScale.end() && one->second > 0) std::printf(" (%4.1fx)", ms / one->second);
+            }
+            std::printf("\n");
+        }
+    }
+
+private:
+    std::map<std::string, std::map<int, double>> best_;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     for (const auto& [scale, corpus] : findlark::corpora) {
         std::error_code ec;

@@ -103,37 +103,62 @@ std::vector<size_t> CollatedLines::StableOrder(std::vector<bool>* sameAsPrevious
 }
 
 std::vector<size_t> CollatedLines::OrderByRanks(std::vector<bool>* sameAsPrevious) const {
-    // The ranks of the first ranked characters of each line; where they do not decide, the
-    // lines are compared in full.
-    constexpr size_t kPrefix = 52;
+    // Each line is represented by the ranks of its first ranked characters after the start
+    // that all lines share (hit lines all begin with "<P><A HREF="http://"); where those do
+    // not decide, the lines are compared in full.
+    constexpr size_t kPrefix = 48;
     struct Entry {
         std::array<uint8_t, kPrefix> key;
-        uint8_t valid;     // ranked characters at the start of the line, at most kPrefix
-        bool complete;     // they are the whole line
+        uint8_t valid;     // ranked characters after the shared start, at most kPrefix
+        bool complete;     // they end the line
         bool nextIsAscii;  // the character after them is ASCII (or there is none)
         uint32_t index;
     };
     const auto& ranks = *ranks_;
-    const size_t n = lines_->size();
+    const StringList& lines = *lines_;
+    const size_t n = lines.size();
+
+    size_t shared = 0;  // ranked characters at the start of every line
+    if (n > 0) {
+        const std::string& first = lines[0];
+        while (shared < first.size() && Ranked(ranks, first[shared])) ++shared;
+        for (size_t i = 1; i < n && shared > 0; ++i) {
+            const std::string& l = lines[i];
+            size_t k = 0;
+            while (k < shared && k < l.size() && l[k] == first[k]) ++k;
+            shared = k;
+        }
+    }
+
     std::vector<Entry> entries(n);
     for (size_t i = 0; i < n; ++i) {
-        const std::string& l = (*lines_)[i];
+        const std::string& l = lines[i];
         Entry& e = entries[i];
         e.key.fill(0);
         size_t k = 0;
-        while (k < kPrefix && k < l.size() && Ranked(ranks, l[k])) {
-            e.key[k] = ranks[static_cast<unsigned char>(l[k])];
+        while (k < kPrefix && shared + k < l.size() && Ranked(ranks, l[shared + k])) {
+            e.key[k] = ranks[static_cast<unsigned char>(l[shared + k])];
             ++k;
         }
         e.valid = static_cast<uint8_t>(k);
-        e.complete = k == l.size();
-        e.nextIsAscii = k >= l.size() || static_cast<unsigned char>(l[k]) < 0x80;
+        e.complete = shared + k == l.size();
+        e.nextIsAscii = shared + k >= l.size() || static_cast<unsigned char>(l[shared + k]) < 0x80;
         e.index = static_cast<uint32_t>(i);
     }
+    auto firstDifference = [](const Entry& a, const Entry& b, size_t m) {
+        size_t d = 0;
+        for (; d + 8 <= m; d += 8) {
+            uint64_t x, y;
+            std::memcpy(&x, a.key.data() + d, 8);
+            std::memcpy(&y, b.key.data() + d, 8);
+            if (x != y) break;
+        }
+        while (d < m && a.key[d] == b.key[d]) ++d;
+        return d;
+    };
     auto compare = [&](const Entry& a, const Entry& b) {
         const size_t m = std::min(a.valid, b.valid);
-        size_t d = 0;
-        while (d < m && a.key[d] == b.key[d]) ++d;
+        const size_t d = firstDifference(a, b, m);
         if (d < m) {
             // The characters after the difference: ranked ones in the key, or the end.
             const bool aNext = d + 1 < a.valid || (d + 1 == a.valid && a.nextIsAscii);

@@ -18,7 +18,7 @@ bool NotInFileName(char c) {
 
 bool Holds(std::string_view line, std::string_view marker) { return !marker.empty() && Contains(line, marker); }
 
-uint32_t Count16(int32_t v) { return v < 0 ? 0 : static_cast<uint32_t>(v); }
+uint32_t NonNegative(int32_t v) { return v < 0 ? 0 : static_cast<uint32_t>(v); }
 
 }  // namespace
 
@@ -106,7 +106,7 @@ ExtractStatus ExtractResultPage(std::string_view dataDirectory, bool strip, std:
 ExtractStatus ExtractResultPage(std::string_view dataDirectory, bool strip, const EngineDefinition& engine,
                                 std::string_view pageFileId) {
     return ExtractResultPage(dataDirectory, strip, engine.Name, engine.BaseHref, pageFileId, engine.StartMarker,
-                             engine.EndMarker, Count16(engine.TopCut), Count16(engine.BottomCut));
+                             engine.EndMarker, NonNegative(engine.TopCut), NonNegative(engine.BottomCut));
 }
 
 ExtractStatus ExtractErrorPage(std::string_view dataDirectory, bool strip, const EngineDefinition& engine,

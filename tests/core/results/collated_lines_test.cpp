@@ -11,13 +11,13 @@ namespace {
 
 // Lines that share long beginnings, differ in case, accents and code page bytes 0x80-0x9F,
 // and repeat, so that both ways of ordering meet ties and equal lines.
-StringList TrickyLines(size_t n, unsigned seed) {
+StringList TrickyLines(size_t n, unsigned seed, const std::string& sharedStart = "") {
     std::mt19937 rng(seed);
     const char* pieces[] = {"a", "A", "\xE4", "\xC4", "b", "\x80", "\x9F", " ", "-", "ss", "\xDF", "1", "<P>",
                             "<P><A HREF=\"http://www.example/", "L", "l\xB7", "\x01", "\t", "aa", "ch", "\xAD", "~"};
     StringList lines;
     for (size_t i = 0; i < n; ++i) {
-        std::string s = rng() % 2 ? "<P><A HREF=\"http://www.example.com/path/to/a/page/with/a/long/name/" : "";
+        std::string s = sharedStart + (rng() % 2 ? "<P><A HREF=\"http://www.example.com/path/to/a/page/with/a/long/name/" : "");
         for (int k = rng() % 8; k > 0; --k) s += pieces[rng() % std::size(pieces)];
         lines.push_back(s);
     }
@@ -55,9 +55,10 @@ TEST(CollatedLines, ComparesAsTheCollatorDoes) {
 
 TEST(CollatedLines, EveryWayOfOrderingAgreesWithTheCollator) {
     for (const char* locale : {"de_DE", "da_DK"})
+    for (const char* start : {"", "<P><A HREF=\""})
     for (const size_t n : {size_t{500}, CollatedLines::kKeySortFrom + 500}) {
         const Collator de(locale);
-        const StringList lines = TrickyLines(n, static_cast<unsigned>(n));
+        const StringList lines = TrickyLines(n, static_cast<unsigned>(n), start);
         std::vector<bool> same;
         const std::vector<size_t> order = CollatedLines(lines, de).StableOrder(&same);
 
