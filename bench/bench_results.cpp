@@ -19,9 +19,10 @@ namespace {
 constexpr int kEngines = 36;
 constexpr int kHitsPerEngine = 200;
 
-const char* const kWords[] = {"Hausboot", "Ferien",   "M\xFC" "ritz", "Urlaub", "Boote",  "mieten", "See",
-                              "Kanu",     "Familien", "Angebot", "\xD6sterreich", "Stra\xDF" "e", "Wasser",
-                              "Reise",    "g\xFCnstig", "Preise", "Hafen",  "Segeln", "Kurs",   "Natur"};
+const char* const kWords[] = {"Hausboot",      "Ferien",    "M\374ritz", "Urlaub",   "Boote",
+                              "mieten",        "See",       "Kanu",      "Familien", "Angebot",
+                              "\xD6sterreich", "Stra\337e", "Wasser",    "Reise",    "g\xFCnstig",
+                              "Preise",        "Hafen",     "Segeln",    "Kurs",     "Natur"};
 
 std::string Words(std::mt19937& rng, int n) {
     std::string s;
@@ -46,15 +47,17 @@ std::string RawPage(int engine, int hits, std::mt19937& rng, int scale) {
     std::string s;
     s += "<HTML><HEAD><TITLE>Suchergebnisse</TITLE></HEAD><BODY BGCOLOR=#ffffff>\r\n";
     for (int i = 0; i < 40; ++i)
-        s += "<A HREF=\"/kategorie/" + std::to_string(i) + ".html\"><IMG SRC=\"/img/nav" + std::to_string(i) +
-             ".gif\" BORDER=0>" + Words(rng, 2) + "</A> |\r\n";
-    s += "<TABLE WIDTH=100%><TR><TD><FONT SIZE=-1>Gesucht wurde nach: Hausboot</FONT></TD></TR></TABLE>\r\n";
+        s += "<A HREF=\"/kategorie/" + std::to_string(i) + ".html\"><IMG SRC=\"/img/nav" +
+             std::to_string(i) + ".gif\" BORDER=0>" + Words(rng, 2) + "</A> |\r\n";
+    s += "<TABLE WIDTH=100%><TR><TD><FONT SIZE=-1>Gesucht wurde nach: "
+         "Hausboot</FONT></TD></TR></TABLE>\r\n";
     s += "<!-- results -->\r\n";
     for (int h = 1; h <= hits; ++h) {
         // A third of the links come from a pool every engine draws from.
         const bool shared = rng() % 3 == 0;
         const unsigned n = shared ? rng() % (400u * scale) : rng() % (100000u * scale);
-        std::string link = (shared ? "http://www.shared" : "http://www.site") + std::to_string(n) + ".example/" +
+        std::string link = (shared ? "http://www.shared" : "http://www.site") + std::to_string(n) +
+                           ".example/" +
                            (rng() % 2 ? "index.html" : "seite/" + std::to_string(n % 97) + ".htm");
         const std::string title = Words(rng, 2 + rng() % 4);
         const std::string desc = Words(rng, 8 + rng() % 16);
@@ -62,27 +65,29 @@ std::string RawPage(int engine, int hits, std::mt19937& rng, int scale) {
         switch (style) {
             case 0:
                 s += "<P><B>" + std::to_string(h) + ".</B> <A HREF=\"" + link + "\">" + title +
-                     "</A> <FONT SIZE=-1>" + pct + "%</FONT><BR>\r\n" + desc + "<BR>\r\n<FONT COLOR=green>" + link +
-                     "</FONT>\r\n";
+                     "</A> <FONT SIZE=-1>" + pct + "%</FONT><BR>\r\n" + desc +
+                     "<BR>\r\n<FONT COLOR=green>" + link + "</FONT>\r\n";
                 break;
             case 1:
                 s += "<DT>" + std::to_string(h % 21) + ") <A HREF=\"" + link + "\">" + title +
-                     "</A> <A HREF=\"/similar?u=" + std::to_string(n) + "\">[&#196;hnliche Sites]</A>\r\n<DD>" + desc +
-                     "\r\n";
+                     "</A> <A HREF=\"/similar?u=" + std::to_string(n) +
+                     "\">[&#196;hnliche Sites]</A>\r\n<DD>" + desc + "\r\n";
                 break;
             case 2:
-                s += "<LI><A HREF=\"" + link + "\"><IMG SRC=\"dot.gif\" WIDTH=8 HEIGHT=8>" + title + "</A> - " +
-                     desc + " <I>&nbsp;(100%&nbsp;relevant)</I>\r\n";
+                s += "<LI><A HREF=\"" + link + "\"><IMG SRC=\"dot.gif\" WIDTH=8 HEIGHT=8>" + title +
+                     "</A> - " + desc + " <I>&nbsp;(100%&nbsp;relevant)</I>\r\n";
                 break;
             default:
-                s += "<TR><TD>" + std::to_string(h) + ".</TD><TD><A HREF=\"go/" + std::to_string(n) + ".html\">" +
-                     title + "</A><BR><FONT SIZE=-1>" + desc + "</FONT></TD></TR>\r\n";
+                s += "<TR><TD>" + std::to_string(h) + ".</TD><TD><A HREF=\"go/" +
+                     std::to_string(n) + ".html\">" + title + "</A><BR><FONT SIZE=-1>" + desc +
+                     "</FONT></TD></TR>\r\n";
                 break;
         }
     }
     s += "<!-- /results -->\r\n";
     s += "<P><A HREF=\"/next?start=" + std::to_string(hits) + "\">Next &gt;&gt;</A>\r\n";
-    for (int i = 0; i < 20; ++i) s += "<A HREF=\"/werbung.html\"><IMG SRC=\"/ad" + std::to_string(i) + ".gif\"></A>\r\n";
+    for (int i = 0; i < 20; ++i)
+        s += "<A HREF=\"/werbung.html\"><IMG SRC=\"/ad" + std::to_string(i) + ".gif\"></A>\r\n";
     s += "</BODY></HTML>\r\n";
     return s;
 }
@@ -108,7 +113,8 @@ Corpus& CorpusFor(int scale) {
         c.engines.push_back(def);
         c.raw.push_back(RawPage(e, kHitsPerEngine * scale, rng, scale));
         c.rawBytes += c.raw.back().size();
-        std::string id = "BENCHPAGE" + std::string(1, static_cast<char>('A' + e % 26)) + std::to_string(e);
+        std::string id =
+            "BENCHPAGE" + std::string(1, static_cast<char>('A' + e % 26)) + std::to_string(e);
         c.ids.push_back(id);
         WriteFile(RawPagePath(c.dir, def.Name), c.raw.back());
         ExtractResultPage(c.dir, true, def, id);
@@ -121,7 +127,8 @@ void BM_ExtractResultPage(benchmark::State& state) {
     Corpus& c = CorpusFor(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
-        for (int e = 0; e < kEngines; ++e) WriteFile(RawPagePath(c.dir, c.engines[e].Name), c.raw[e]);
+        for (int e = 0; e < kEngines; ++e)
+            WriteFile(RawPagePath(c.dir, c.engines[e].Name), c.raw[e]);
         state.ResumeTiming();
         for (int e = 0; e < kEngines; ++e) ExtractResultPage(c.dir, true, c.engines[e], c.ids[e]);
     }
@@ -134,7 +141,9 @@ void BM_MergeResults(benchmark::State& state) {
     const Collator collator("de_DE");
     collator.AsciiRanks();  // found once per program run, on first use
     size_t hits = 0;
-    for (auto _ : state) hits = MergeResults(c.dir, c.ids, "BENCHMETAX", "Hausboot M\xFCritz Ferien", collator).hitCount;
+    for (auto _ : state)
+        hits = MergeResults(c.dir, c.ids, "BENCHMETAX", "Hausboot M\xFCritz Ferien", collator)
+                   .hitCount;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c.pageBytes));
     state.counters["pages_MB"] = static_cast<double>(c.pageBytes) / 1e6;
     state.counters["hits"] = static_cast<double>(hits);
@@ -150,7 +159,7 @@ namespace {
 
 // The console table, then per operation the best time of each corpus size and its ratio to 1x.
 class SummaryReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
@@ -171,13 +180,14 @@ public:
             const auto one = byScale.find(1);
             for (const auto& [scale, ms] : byScale) {
                 std::printf("  %2dx %8.1f ms", scale, ms);
-                if (one != byScale.end() && one->second > 0) std::printf(" (%4.1fx)", ms / one->second);
+                if (one != byScale.end() && one->second > 0)
+                    std::printf(" (%4.1fx)", ms / one->second);
             }
             std::printf("\n");
         }
     }
 
-private:
+  private:
     std::map<std::string, std::map<int, double>> best_;
 };
 

@@ -15,7 +15,8 @@ namespace {
 const std::array<char16_t, 256>& Utf16Table() {
     static const std::array<char16_t, 256> table = [] {
         std::array<char16_t, 256> t{};
-        for (int b = 0; b < 256; ++b) t[b] = static_cast<char16_t>(Cp1252ToCodePoint(static_cast<unsigned char>(b)));
+        for (int b = 0; b < 256; ++b)
+            t[b] = static_cast<char16_t>(Cp1252ToCodePoint(static_cast<unsigned char>(b)));
         return t;
     }();
     return table;
@@ -50,7 +51,8 @@ int CompareByRanks(const std::array<uint8_t, 128>& ranks, std::string_view a, st
             continue;
         }
         if (!Ranked(ranks, a[i]) || !Ranked(ranks, b[i])) return kUndecided;
-        const uint8_t ra = ranks[static_cast<unsigned char>(a[i])], rb = ranks[static_cast<unsigned char>(b[i])];
+        const uint8_t ra = ranks[static_cast<unsigned char>(a[i])],
+                      rb = ranks[static_cast<unsigned char>(b[i])];
         if (ra == rb) continue;
         if ((i + 1 < a.size() && static_cast<unsigned char>(a[i + 1]) >= 0x80) ||
             (i + 1 < b.size() && static_cast<unsigned char>(b[i + 1]) >= 0x80))
@@ -99,7 +101,8 @@ int CollatedLines::Compare(size_t a, size_t b) const {
 
 std::vector<size_t> CollatedLines::StableOrder(std::vector<bool>* sameAsPrevious) const {
     if (ranks_) return OrderByRanks(sameAsPrevious);
-    return lines_->size() < kKeySortFrom ? OrderByComparing(sameAsPrevious) : OrderByKeyPrefix(sameAsPrevious);
+    return lines_->size() < kKeySortFrom ? OrderByComparing(sameAsPrevious)
+                                         : OrderByKeyPrefix(sameAsPrevious);
 }
 
 std::vector<size_t> CollatedLines::OrderByRanks(std::vector<bool>* sameAsPrevious) const {
@@ -177,7 +180,8 @@ std::vector<size_t> CollatedLines::OrderByRanks(std::vector<bool>* sameAsPreviou
     for (size_t k = 0; k < n; ++k) order[k] = entries[k].index;
     if (sameAsPrevious) {
         sameAsPrevious->assign(n, false);
-        for (size_t k = 1; k < n; ++k) (*sameAsPrevious)[k] = compare(entries[k - 1], entries[k]) == 0;
+        for (size_t k = 1; k < n; ++k)
+            (*sameAsPrevious)[k] = compare(entries[k - 1], entries[k]) == 0;
     }
     return order;
 }
@@ -188,7 +192,8 @@ std::vector<size_t> CollatedLines::OrderByComparing(std::vector<bool>* sameAsPre
     std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) { return Less(a, b); });
     if (sameAsPrevious) {
         sameAsPrevious->assign(order.size(), false);
-        for (size_t k = 1; k < order.size(); ++k) (*sameAsPrevious)[k] = Equal(order[k - 1], order[k]);
+        for (size_t k = 1; k < order.size(); ++k)
+            (*sameAsPrevious)[k] = Equal(order[k - 1], order[k]);
     }
     return order;
 }
@@ -218,7 +223,8 @@ std::vector<size_t> CollatedLines::OrderByKeyPrefix(std::vector<bool>* sameAsPre
     for (size_t k = 0; k < n; ++k) order[k] = entries[k].index;
     if (sameAsPrevious) {
         sameAsPrevious->assign(n, false);
-        for (size_t k = 1; k < n; ++k) (*sameAsPrevious)[k] = compare(entries[k - 1], entries[k]) == 0;
+        for (size_t k = 1; k < n; ++k)
+            (*sameAsPrevious)[k] = compare(entries[k - 1], entries[k]) == 0;
     }
     return order;
 }
@@ -233,27 +239,30 @@ StringList SortedUniqueLines(StringList lines, const Collator& collator) {
     return Pick(lines, kept);
 }
 
-void StableSortLines(StringList& lines, const Collator& collator, const std::vector<bool>* unchanged,
-                     std::vector<bool>* sameAsPrevious) {
+void StableSortLines(StringList& lines, const Collator& collator,
+                     const std::vector<bool>* unchanged, std::vector<bool>* sameAsPrevious) {
     const CollatedLines view(lines, collator);
     std::vector<size_t> order;
     if (unchanged && unchanged->size() == lines.size()) {
         std::vector<size_t> still, moved;
         for (size_t i = 0; i < lines.size(); ++i) ((*unchanged)[i] ? still : moved).push_back(i);
         bool inOrder = true;
-        for (size_t k = 1; k < still.size() && inOrder; ++k) inOrder = !view.Less(still[k], still[k - 1]);
+        for (size_t k = 1; k < still.size() && inOrder; ++k)
+            inOrder = !view.Less(still[k], still[k - 1]);
         if (inOrder) {
-            std::stable_sort(moved.begin(), moved.end(), [&](size_t a, size_t b) { return view.Less(a, b); });
+            std::stable_sort(moved.begin(), moved.end(),
+                             [&](size_t a, size_t b) { return view.Less(a, b); });
             order.reserve(lines.size());
             // Ties go by the old position, which is what one stable sort of the whole list gives.
-            std::merge(still.begin(), still.end(), moved.begin(), moved.end(), std::back_inserter(order),
-                       [&](size_t a, size_t b) {
+            std::merge(still.begin(), still.end(), moved.begin(), moved.end(),
+                       std::back_inserter(order), [&](size_t a, size_t b) {
                            const int c = view.Compare(a, b);
                            return c < 0 || (c == 0 && a < b);
                        });
             if (sameAsPrevious) {
                 sameAsPrevious->assign(order.size(), false);
-                for (size_t k = 1; k < order.size(); ++k) (*sameAsPrevious)[k] = view.Equal(order[k - 1], order[k]);
+                for (size_t k = 1; k < order.size(); ++k)
+                    (*sameAsPrevious)[k] = view.Equal(order[k - 1], order[k]);
             }
         }
     }

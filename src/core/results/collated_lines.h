@@ -22,7 +22,7 @@
 namespace findlark {
 
 class CollatedLines {
-public:
+  public:
     // `lines` must outlive this object and stay unchanged.
     CollatedLines(const StringList& lines, const Collator& collator);
 
@@ -37,7 +37,7 @@ public:
     // Without ASCII ranks: from this many lines on the order is found through sort key prefixes.
     static constexpr size_t kKeySortFrom = 16384;
 
-private:
+  private:
     std::vector<size_t> OrderByRanks(std::vector<bool>* sameAsPrevious) const;
     std::vector<size_t> OrderByComparing(std::vector<bool>* sameAsPrevious) const;
     std::vector<size_t> OrderByKeyPrefix(std::vector<bool>* sameAsPrevious) const;
@@ -59,7 +59,8 @@ StringList SortedUniqueLines(StringList lines, const Collator& collator);
 // in order with the other unchanged lines already; that is checked, and then only the rest is
 // sorted and merged in. `sameAsPrevious` receives for each line of the result whether it
 // compares equal to the one before.
-void StableSortLines(StringList& lines, const Collator& collator, const std::vector<bool>* unchanged = nullptr,
+void StableSortLines(StringList& lines, const Collator& collator,
+                     const std::vector<bool>* unchanged = nullptr,
                      std::vector<bool>* sameAsPrevious = nullptr);
 
 }  // namespace findlark

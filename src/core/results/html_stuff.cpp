@@ -75,7 +75,7 @@ constexpr const char* kTextRows[] = {
     "bereinstimmungen benutzen Sie die Hilfe",
     "Click here to perform a search for documents like this one",
     "dictionary<BR></a>",
-    "Die n\xE4" "chsten 20 Treffer",
+    "Die n\344chsten 20 Treffer",
     "Displaying first",
     "Edit this search",
     "FIND Related Books",
@@ -173,7 +173,8 @@ bool HasScheme(std::string_view link) {
     for (size_t i = 1; i < link.size(); ++i) {
         const char c = link[i];
         if (c == ':') return true;
-        if (!isAlpha(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
+        if (!isAlpha(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.')
+            return false;
     }
     return false;
 }
@@ -223,7 +224,8 @@ void SplitTags(StringList& list) {
         if (!b.empty())
             for (auto& t : tokens)
                 if (ContainsUpper(t, "<A HREF"))
-                    if (const size_t q = t.find('"'); q != std::string::npos && !HasScheme(std::string_view(t).substr(q + 1)))
+                    if (const size_t q = t.find('"');
+                        q != std::string::npos && !HasScheme(std::string_view(t).substr(q + 1)))
                         t.insert(q + 1, b);
     }
     list = std::move(tokens);
@@ -232,7 +234,8 @@ void SplitTags(StringList& list) {
 void KeepAnchorsAndText(StringList& list) {
     size_t kept = 0;
     for (auto& t : list) {
-        const bool keep = t.find('<') == std::string::npos || ContainsUpper(t, "<A") || ContainsUpper(t, "</A");
+        const bool keep =
+            t.find('<') == std::string::npos || ContainsUpper(t, "<A") || ContainsUpper(t, "</A");
         if (keep) {
             if (&list[kept] != &t) list[kept] = std::move(t);
             ++kept;
@@ -248,7 +251,8 @@ void BuildHits(StringList& list, const JunkList& junk) {
     const size_t n = list.size();
     while (pos < n) {
         const std::string_view t = TrimLeftView(list[pos]);
-        if (!ContainsUpper(t, "<A") && !ContainsUpper(t, "A>") && t.find('<') != std::string_view::npos) {
+        if (!ContainsUpper(t, "<A") && !ContainsUpper(t, "A>") &&
+            t.find('<') != std::string_view::npos) {
             ++pos;
             continue;
         }
@@ -266,7 +270,9 @@ void BuildHits(StringList& list, const JunkList& junk) {
     list = std::move(hits);
 }
 
-void SortUnique(StringList& list, const Collator& collator) { list = SortedUniqueLines(std::move(list), collator); }
+void SortUnique(StringList& list, const Collator& collator) {
+    list = SortedUniqueLines(std::move(list), collator);
+}
 
 std::string LinkKey(std::string_view hit) { return std::string(LinkKeyView(hit)); }
 
@@ -365,9 +371,12 @@ StringList DropDuplicateLinks(StringList& in, std::vector<bool>& unchanged) {
 
 }  // namespace
 
-void RemoveDuplicateLinks(StringList& list, const Collator& collator) { RemoveDuplicateLinks(list, collator, nullptr); }
+void RemoveDuplicateLinks(StringList& list, const Collator& collator) {
+    RemoveDuplicateLinks(list, collator, nullptr);
+}
 
-void RemoveDuplicateLinks(StringList& list, const Collator& collator, std::vector<bool>* sameAsPrevious) {
+void RemoveDuplicateLinks(StringList& list, const Collator& collator,
+                          std::vector<bool>* sameAsPrevious) {
     std::vector<bool> unchanged;
     StringList kept = DropDuplicateLinks(list, unchanged);
     StableSortLines(kept, collator, &unchanged, sameAsPrevious);

@@ -15,13 +15,13 @@ namespace findlark {
 
 // The patterns that mark links into the engines' own sites and their navigation texts.
 class JunkList {
-public:
+  public:
     explicit JunkList(StringList rows);
     const StringList& Rows() const { return rows_; }
     // The text, upper-cased, contains one of the rows, upper-cased.
     bool Matches(std::string_view text) const { return set_.FoundIn(text); }
 
-private:
+  private:
     StringList rows_;
     PatternSet set_;
 };
@@ -65,7 +65,8 @@ void CompleteHit(std::string& hit);
 // keeps the longer line. The result is sorted again.
 void RemoveDuplicateLinks(StringList& list, const Collator& collator = UserCollator());
 // The same, telling for each line of the result whether it compares equal to the one before.
-void RemoveDuplicateLinks(StringList& list, const Collator& collator, std::vector<bool>* sameAsPrevious);
+void RemoveDuplicateLinks(StringList& list, const Collator& collator,
+                          std::vector<bool>* sameAsPrevious);
 
 // Removes each token that (trimmed left) begins with the marker, with `before` tokens in
 // front of it and `after` tokens behind it.

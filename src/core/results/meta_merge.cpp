@@ -20,7 +20,13 @@ constexpr std::string_view kApplicationTitle = "Findlark";
 
 bool IsWordChar(char c) {
     switch (static_cast<unsigned char>(c)) {
-        case 0xC4: case 0xD6: case 0xDC: case 0xDF: case 0xE4: case 0xF6: case 0xFC:
+        case 0xC4:
+        case 0xD6:
+        case 0xDC:
+        case 0xDF:
+        case 0xE4:
+        case 0xF6:
+        case 0xFC:
             return true;
         default:
             return c >= 'A' && c <= 'Z';
@@ -31,7 +37,8 @@ bool IsWordChar(char c) {
 // order, then `suffix`. A prefix "n" + suffix matches exactly when the token's leading digit
 // run is n written without leading zeros, so each step reads that run once instead of
 // trying every n.
-size_t StripNumberGroup(std::string_view t, size_t at, bool lead, unsigned lo, unsigned hi, char suffix) {
+size_t StripNumberGroup(std::string_view t, size_t at, bool lead, unsigned lo, unsigned hi,
+                        char suffix) {
     unsigned next = lo;
     while (next <= hi) {
         size_t i = at;
@@ -41,7 +48,8 @@ size_t StripNumberGroup(std::string_view t, size_t at, bool lead, unsigned lo, u
         }
         size_t j = i;
         unsigned value = 0;
-        while (j < t.size() && j - i < 4 && t[j] >= '0' && t[j] <= '9') value = value * 10 + unsigned(t[j++] - '0');
+        while (j < t.size() && j - i < 4 && t[j] >= '0' && t[j] <= '9')
+            value = value * 10 + unsigned(t[j++] - '0');
         if (j == i || t[i] == '0' || j - i > 3) break;
         if (value < next || value > hi || j >= t.size() || t[j] != suffix) break;
         at = j + 1;
@@ -64,7 +72,7 @@ void StripRankNumbers(std::string& token) {
 
 // Finds `<id>.html` with the extension in any letter case.
 class PageFinder {
-public:
+  public:
     explicit PageFinder(std::string_view dataDirectory) : dir_(dataDirectory) {}
 
     std::string Find(const std::string& id) {
@@ -75,14 +83,16 @@ public:
         return it == byId_.end() ? std::string() : DataFilePath(dir_, it->second);
     }
 
-private:
+  private:
     void Scan() {
         scanned_ = true;
         std::error_code ec;
         const std::string dir = dir_.empty() ? std::string(".") : std::string(dir_);
-        for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end;
+             it.increment(ec)) {
             const std::string name = it->path().filename().string();
-            if (name.size() > 5 && UpperAscii(std::string_view(name).substr(name.size() - 5)) == ".HTML" &&
+            if (name.size() > 5 &&
+                UpperAscii(std::string_view(name).substr(name.size() - 5)) == ".HTML" &&
                 FileExists(DataFilePath(dir_, name)))
                 byId_.emplace(name.substr(0, name.size() - 5), name);
         }
@@ -124,7 +134,8 @@ size_t CountOccurrences(std::string_view text, std::string_view word) {
 // character on a stack, counts exactly what removing the first occurrence and searching again
 // from the start counts: the first occurrence of a text is the one that ends first, and the
 // state below the removed characters is where a new search would stand at that point.
-OccurrenceCounter::OccurrenceCounter(std::string_view word, bool upperText) : word_(word), upper_(upperText) {
+OccurrenceCounter::OccurrenceCounter(std::string_view word, bool upperText)
+    : word_(word), upper_(upperText) {
     const size_t m = word_.size();
     if (m == 0 || m > 255) return;
     next_.assign(m * 256, 0);
@@ -140,7 +151,8 @@ OccurrenceCounter::OccurrenceCounter(std::string_view word, bool upperText) : wo
     }
     if (upper_)
         for (size_t j = 0; j < m; ++j)
-            for (int b = 'a'; b <= 'z'; ++b) set(j, b, next_[j * 256 + static_cast<size_t>(b - 32)]);
+            for (int b = 'a'; b <= 'z'; ++b)
+                set(j, b, next_[j * 256 + static_cast<size_t>(b - 32)]);
 }
 
 size_t OccurrenceCounter::Count(std::string_view text) const {
@@ -195,7 +207,7 @@ namespace {
 // The counters of one search: one per filled slot (a word given twice counts twice) and the
 // one that is subtracted.
 class ScoreCounter {
-public:
+  public:
     explicit ScoreCounter(const SearchWordTable& words) {
         for (const auto& w : words)
             if (!w.empty()) counters_.push_back({OccurrenceCounter(w), w, 1});
@@ -210,11 +222,12 @@ public:
         for (char& c : upper) c = UpperAscii(c);
         long score = 0;
         for (const auto& c : counters_)
-            if (upper.find(c.word) != std::string::npos) score += c.sign * static_cast<long>(c.counter.Count(upper));
+            if (upper.find(c.word) != std::string::npos)
+                score += c.sign * static_cast<long>(c.counter.Count(upper));
         return score;
     }
 
-private:
+  private:
     struct Counter {
         OccurrenceCounter counter;
         std::string word;
@@ -225,7 +238,9 @@ private:
 
 }  // namespace
 
-long RelevanceScore(std::string_view hit, const SearchWordTable& words) { return ScoreCounter(words).Score(hit); }
+long RelevanceScore(std::string_view hit, const SearchWordTable& words) {
+    return ScoreCounter(words).Score(hit);
+}
 
 void RemoveRankingDecorations(StringList& tokens) {
     DeleteMarkerBlock(tokens, "[&#196;hnliche Sites]", 1, 1);
@@ -255,7 +270,8 @@ void RankHits(StringList& hits, const SearchWordTable& words, const Collator& co
     RankSortedHits(hits, same, words);
 }
 
-void RankSortedHits(StringList& hits, const std::vector<bool>& sameAsPrevious, const SearchWordTable& words) {
+void RankSortedHits(StringList& hits, const std::vector<bool>& sameAsPrevious,
+                    const SearchWordTable& words) {
     const size_t n = hits.size();
     const ScoreCounter counter(words);
     std::vector<long> score(n);
@@ -269,7 +285,8 @@ void RankSortedHits(StringList& hits, const std::vector<bool>& sameAsPrevious, c
         if (i == 0 || !sameAsPrevious[i]) seen.clear();
         if (seen.insert(score[i]).second) kept.push_back(i);
     }
-    std::stable_sort(kept.begin(), kept.end(), [&](size_t a, size_t b) { return score[a] > score[b]; });
+    std::stable_sort(kept.begin(), kept.end(),
+                     [&](size_t a, size_t b) { return score[a] > score[b]; });
     StringList ranked;
     ranked.reserve(kept.size());
     for (const size_t i : kept) ranked.push_back(std::move(hits[i]));
@@ -283,8 +300,8 @@ StringList MetaResultPage(const StringList& rankedHits) {
         "<TR>",
         "<TD ALIGN=center BGCOLOR=#ffffcc>",
         "<FONT FACE=arial,helvetica>" + std::string(kApplicationTitle) +
-            "&nbsp;&nbsp;&nbsp;<B>Zusammenfassung der Suchergebnisse (" + std::to_string(rankedHits.size()) +
-            ")</B></FONT>",
+            "&nbsp;&nbsp;&nbsp;<B>Zusammenfassung der Suchergebnisse (" +
+            std::to_string(rankedHits.size()) + ")</B></FONT>",
         "</TD>",
         "</TR>",
         "</TABLE>",
@@ -298,7 +315,8 @@ StringList MetaResultPage(const StringList& rankedHits) {
 }
 
 MergeOutcome MergeResults(std::string_view dataDirectory, std::span<const std::string> slotPageIds,
-                          std::string_view metaPageId, std::string_view searchWords, const Collator& collator) {
+                          std::string_view metaPageId, std::string_view searchWords,
+                          const Collator& collator) {
     MergeOutcome outcome;
     const JunkList junk = LoadJunkList();
     PageFinder pages(dataDirectory);
@@ -315,7 +333,8 @@ MergeOutcome MergeResults(std::string_view dataDirectory, std::span<const std::s
             return outcome;
         }
         StringList pageHits = PageHits(SplitLines(*bytes), junk);
-        hits.insert(hits.end(), std::make_move_iterator(pageHits.begin()), std::make_move_iterator(pageHits.end()));
+        hits.insert(hits.end(), std::make_move_iterator(pageHits.begin()),
+                    std::make_move_iterator(pageHits.end()));
     }
     SortUnique(hits, collator);
     std::vector<bool> same;

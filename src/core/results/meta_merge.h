@@ -15,7 +15,7 @@
 
 namespace findlark {
 
-inline constexpr size_t kSearchWordSlots = 15;   // slots 1 to 15; at most 1 to 14 get a word
+inline constexpr size_t kSearchWordSlots = 15;  // slots 1 to 15; at most 1 to 14 get a word
 inline constexpr size_t kSearchWordLength = 20;
 using SearchWordTable = std::array<std::string, kSearchWordSlots>;  // [0] is slot 1
 
@@ -30,11 +30,11 @@ size_t CountOccurrences(std::string_view text, std::string_view word);
 // CountOccurrences for one word and many texts; with `upperText` each text is read as if
 // upper-cased (ASCII letters only), without making a copy.
 class OccurrenceCounter {
-public:
+  public:
     explicit OccurrenceCounter(std::string_view word, bool upperText = false);
     size_t Count(std::string_view text) const;
 
-private:
+  private:
     size_t CountWithFailureLinks(std::string_view text) const;
 
     std::string word_;
@@ -54,18 +54,20 @@ StringList PageHits(StringList pageLines, const JunkList& junk);
 
 // Ranks hits: higher score first, within one score the collator's order; of lines that
 // compare equal within one score only the first stays.
-void RankHits(StringList& hits, const SearchWordTable& words, const Collator& collator = UserCollator());
+void RankHits(StringList& hits, const SearchWordTable& words,
+              const Collator& collator = UserCollator());
 // The same for hits in the collator's order already, with `sameAsPrevious[i]` telling whether
 // hit i compares equal to hit i - 1.
-void RankSortedHits(StringList& hits, const std::vector<bool>& sameAsPrevious, const SearchWordTable& words);
+void RankSortedHits(StringList& hits, const std::vector<bool>& sameAsPrevious,
+                    const SearchWordTable& words);
 
 // The meta result page for ranked hit lines.
 StringList MetaResultPage(const StringList& rankedHits);
 
 struct MergeOutcome {
-    size_t hitCount = 0;      // hit lines on the page
-    bool written = false;     // false: a page could not be read or the meta page not written
-    std::string failedPath;   // the file that failed
+    size_t hitCount = 0;     // hit lines on the page
+    bool written = false;    // false: a page could not be read or the meta page not written
+    std::string failedPath;  // the file that failed
 };
 
 // Reads the result pages named in `slotPageIds` (element 0 is slot 1; empty: not asked;

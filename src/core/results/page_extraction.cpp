@@ -13,10 +13,13 @@ namespace findlark {
 namespace {
 
 bool NotInFileName(char c) {
-    return static_cast<unsigned char>(c) < 32 || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos;
+    return static_cast<unsigned char>(c) < 32 ||
+           std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos;
 }
 
-bool Holds(std::string_view line, std::string_view marker) { return !marker.empty() && Contains(line, marker); }
+bool Holds(std::string_view line, std::string_view marker) {
+    return !marker.empty() && Contains(line, marker);
+}
 
 uint32_t NonNegative(int32_t v) { return v < 0 ? 0 : static_cast<uint32_t>(v); }
 
@@ -28,9 +31,9 @@ std::string RawPageFileName(std::string_view engineName) {
     return name + ".TMP";
 }
 
-
 StringList TransferErrorLines(std::string_view errorText) {
-    return {"<P><H2>Fehler bei Daten\xFC" "betragung:</H2>", "<P><H2>" + std::string(errorText) + "</H2>"};
+    return {"<P><H2>Fehler bei Daten\374betragung:</H2>",
+            "<P><H2>" + std::string(errorText) + "</H2>"};
 }
 
 void SplitTagsPerLine(StringList& lines) { lines = SplitIntoTags(lines); }
@@ -47,16 +50,16 @@ void RemoveImages(StringList& lines) {
     }
 }
 
-StringList BuildResultPage(StringList rawLines, bool strip, std::string_view engineName, std::string_view baseHref,
-                           std::string_view startMarker, std::string_view endMarker, uint32_t topCut,
-                           uint32_t bottomCut) {
+StringList BuildResultPage(StringList rawLines, bool strip, std::string_view engineName,
+                           std::string_view baseHref, std::string_view startMarker,
+                           std::string_view endMarker, uint32_t topCut, uint32_t bottomCut) {
     StringList page = {
         "<HTML>",
         "<TABLE BORDER=0 CELLPADDING=3 CELLSPACING=0 WIDTH=100%>",
         "<TR>",
         "<TD ALIGN=center BGCOLOR=#ffffcc>",
-        "<FONT FACE=arial,helvetica>" + PageLabelText() + ": Suchergebnisse von  <B>" + std::string(engineName) +
-            "</B></FONT>",
+        "<FONT FACE=arial,helvetica>" + PageLabelText() + ": Suchergebnisse von  <B>" +
+            std::string(engineName) + "</B></FONT>",
         "</TD>",
         "</TR>",
         "</TABLE>",
@@ -76,7 +79,8 @@ StringList BuildResultPage(StringList rawLines, bool strip, std::string_view eng
     if (strip) {
         const size_t kept = page.size() - head;
         const size_t top = std::min<size_t>(topCut, kept);
-        page.erase(page.begin() + static_cast<long>(head), page.begin() + static_cast<long>(head + top));
+        page.erase(page.begin() + static_cast<long>(head),
+                   page.begin() + static_cast<long>(head + top));
         const size_t bottom = std::min<size_t>(bottomCut, kept - top);
         page.resize(page.size() - bottom);
     }
@@ -85,10 +89,10 @@ StringList BuildResultPage(StringList rawLines, bool strip, std::string_view eng
     return page;
 }
 
-ExtractStatus ExtractResultPage(std::string_view dataDirectory, bool strip, std::string_view engineName,
-                                std::string_view baseHref, std::string_view pageFileId,
-                                std::string_view startMarker, std::string_view endMarker, uint32_t topCut,
-                                uint32_t bottomCut) {
+ExtractStatus ExtractResultPage(std::string_view dataDirectory, bool strip,
+                                std::string_view engineName, std::string_view baseHref,
+                                std::string_view pageFileId, std::string_view startMarker,
+                                std::string_view endMarker, uint32_t topCut, uint32_t bottomCut) {
     const std::string rawPath = RawPagePath(dataDirectory, engineName);
     const auto bytes = ReadFile(rawPath);
     if (!bytes) return ExtractStatus::RawPageUnreadable;
@@ -96,22 +100,25 @@ ExtractStatus ExtractResultPage(std::string_view dataDirectory, bool strip, std:
     if (engineName == "Netguide") SplitTagsPerLine(raw);
     if (raw.empty()) return ExtractStatus::EmptyRawPage;
 
-    const StringList page =
-        BuildResultPage(std::move(raw), strip, engineName, baseHref, startMarker, endMarker, topCut, bottomCut);
-    if (!SaveStringList(PageFilePath(dataDirectory, pageFileId), page)) return ExtractStatus::ResultPageUnwritable;
+    const StringList page = BuildResultPage(std::move(raw), strip, engineName, baseHref,
+                                            startMarker, endMarker, topCut, bottomCut);
+    if (!SaveStringList(PageFilePath(dataDirectory, pageFileId), page))
+        return ExtractStatus::ResultPageUnwritable;
     std::remove(rawPath.c_str());
     return ExtractStatus::Written;
 }
 
-ExtractStatus ExtractResultPage(std::string_view dataDirectory, bool strip, const EngineDefinition& engine,
-                                std::string_view pageFileId) {
-    return ExtractResultPage(dataDirectory, strip, engine.Name, engine.BaseHref, pageFileId, engine.StartMarker,
-                             engine.EndMarker, NonNegative(engine.TopCut), NonNegative(engine.BottomCut));
+ExtractStatus ExtractResultPage(std::string_view dataDirectory, bool strip,
+                                const EngineDefinition& engine, std::string_view pageFileId) {
+    return ExtractResultPage(dataDirectory, strip, engine.Name, engine.BaseHref, pageFileId,
+                             engine.StartMarker, engine.EndMarker, NonNegative(engine.TopCut),
+                             NonNegative(engine.BottomCut));
 }
 
-ExtractStatus ExtractErrorPage(std::string_view dataDirectory, bool strip, const EngineDefinition& engine,
-                               std::string_view pageFileId) {
-    return ExtractResultPage(dataDirectory, strip, engine.Name, engine.BaseHref, pageFileId, "Fehler", "", 0, 0);
+ExtractStatus ExtractErrorPage(std::string_view dataDirectory, bool strip,
+                               const EngineDefinition& engine, std::string_view pageFileId) {
+    return ExtractResultPage(dataDirectory, strip, engine.Name, engine.BaseHref, pageFileId,
+                             "Fehler", "", 0, 0);
 }
 
 }  // namespace findlark

@@ -32,22 +32,22 @@ enum class ExtractStatus {
 // Reads the raw page of `engineName`, keeps the lines from each start-marker line to the next
 // end-marker line (with `strip` off: every line), cuts `topCut` lines at the top and
 // `bottomCut` at the bottom, frames them and writes the result page `pageFileId`.html.
-ExtractStatus ExtractResultPage(std::string_view dataDirectory, bool strip, std::string_view engineName,
-                                std::string_view baseHref, std::string_view pageFileId,
-                                std::string_view startMarker, std::string_view endMarker, uint32_t topCut,
-                                uint32_t bottomCut);
+ExtractStatus ExtractResultPage(std::string_view dataDirectory, bool strip,
+                                std::string_view engineName, std::string_view baseHref,
+                                std::string_view pageFileId, std::string_view startMarker,
+                                std::string_view endMarker, uint32_t topCut, uint32_t bottomCut);
 
 // The driver's call after an answer: the engine's own markers and cuts.
-ExtractStatus ExtractResultPage(std::string_view dataDirectory, bool strip, const EngineDefinition& engine,
-                                std::string_view pageFileId);
+ExtractStatus ExtractResultPage(std::string_view dataDirectory, bool strip,
+                                const EngineDefinition& engine, std::string_view pageFileId);
 // The driver's call after a skipped failure: everything from the line with "Fehler" on.
-ExtractStatus ExtractErrorPage(std::string_view dataDirectory, bool strip, const EngineDefinition& engine,
-                               std::string_view pageFileId);
+ExtractStatus ExtractErrorPage(std::string_view dataDirectory, bool strip,
+                               const EngineDefinition& engine, std::string_view pageFileId);
 
 // The page as lines, without touching files: what ExtractResultPage writes for these raw lines.
-StringList BuildResultPage(StringList rawLines, bool strip, std::string_view engineName, std::string_view baseHref,
-                           std::string_view startMarker, std::string_view endMarker, uint32_t topCut,
-                           uint32_t bottomCut);
+StringList BuildResultPage(StringList rawLines, bool strip, std::string_view engineName,
+                           std::string_view baseHref, std::string_view startMarker,
+                           std::string_view endMarker, uint32_t topCut, uint32_t bottomCut);
 
 // One engine's markup puts many tags on a line; this gives every tag a line of its own.
 void SplitTagsPerLine(StringList& lines);

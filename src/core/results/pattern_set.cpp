@@ -12,7 +12,8 @@ PatternSet::PatternSet(const StringList& patterns) {
             uint8_t& cls = class_[static_cast<unsigned char>(UpperAscii(c))];
             if (cls == 0) cls = static_cast<uint8_t>(classes_++);
         }
-    for (int b = 0; b < 256; ++b) class_[b] = class_[static_cast<unsigned char>(UpperAscii(static_cast<char>(b)))];
+    for (int b = 0; b < 256; ++b)
+        class_[b] = class_[static_cast<unsigned char>(UpperAscii(static_cast<char>(b)))];
 
     // A trie first (0 = no edge yet), then the failure links fill the missing edges.
     next_.assign(classes_, 0);

@@ -12,17 +12,18 @@
 namespace findlark {
 
 class PatternSet {
-public:
+  public:
     // Empty patterns never match.
     explicit PatternSet(const StringList& patterns);
 
     bool FoundIn(std::string_view text) const;
 
-private:
+  private:
     std::array<uint8_t, 256> class_{};  // byte (ASCII upper-cased) -> symbol class
     uint32_t classes_ = 1;              // class 0: bytes no pattern holds
-    std::vector<uint32_t> next_;        // row + class -> row of the next state; a state's row is state * classes_
-    std::vector<uint8_t> accept_;       // by row: a pattern ends in the state or in one of its suffixes
+    std::vector<uint32_t>
+        next_;  // row + class -> row of the next state; a state's row is state * classes_
+    std::vector<uint8_t> accept_;  // by row: a pattern ends in the state or in one of its suffixes
 };
 
 }  // namespace findlark

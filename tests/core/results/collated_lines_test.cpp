@@ -1,10 +1,10 @@
+#include "core/results/collated_lines.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <numeric>
 #include <random>
-
-#include "core/results/collated_lines.h"
 
 namespace findlark {
 namespace {
@@ -13,11 +13,17 @@ namespace {
 // and repeat, so that both ways of ordering meet ties and equal lines.
 StringList TrickyLines(size_t n, unsigned seed, const std::string& sharedStart = "") {
     std::mt19937 rng(seed);
-    const char* pieces[] = {"a", "A", "\xE4", "\xC4", "b", "\x80", "\x9F", " ", "-", "ss", "\xDF", "1", "<P>",
-                            "<P><A HREF=\"http://www.example/", "L", "l\xB7", "\x01", "\t", "aa", "ch", "\xAD", "~"};
+    const char* pieces[] = {
+        "a", "A",     "\xE4", "\xC4", "b",  "\x80", "\x9F",
+        " ", "-",     "ss",   "\xDF", "1",  "<P>",  "<P><A HREF=\"http://www.example/",
+        "L", "l\xB7", "\x01", "\t",   "aa", "ch",   "\xAD",
+        "~"};
     StringList lines;
     for (size_t i = 0; i < n; ++i) {
-        std::string s = sharedStart + (rng() % 2 ? "<P><A HREF=\"http://www.example.com/path/to/a/page/with/a/long/name/" : "");
+        std::string s =
+            sharedStart +
+            (rng() % 2 ? "<P><A HREF=\"http://www.example.com/path/to/a/page/with/a/long/name/"
+                       : "");
         for (int k = rng() % 8; k > 0; --k) s += pieces[rng() % std::size(pieces)];
         lines.push_back(s);
     }
@@ -41,7 +47,8 @@ TEST(CollatedLines, ComparesAsTheCollatorDoes) {
     for (const char* locale : {"de_DE", "", "da_DK", "sv_SE"}) {
         const Collator collator(locale);
         StringList lines = TrickyLines(300, 17);
-        for (const char* l : {"L\xB7", "L\xB7x", "Lb", "M", "l", "L", "ab", "a\xAD" "b", "a", ""}) lines.push_back(l);
+        for (const char* l : {"L\xB7", "L\xB7x", "Lb", "M", "l", "L", "ab", "a\255b", "a", ""})
+            lines.push_back(l);
         const CollatedLines view(lines, collator);
         for (size_t i = 0; i < lines.size(); ++i)
             for (size_t j = 0; j < lines.size(); ++j) {
@@ -55,21 +62,23 @@ TEST(CollatedLines, ComparesAsTheCollatorDoes) {
 
 TEST(CollatedLines, EveryWayOfOrderingAgreesWithTheCollator) {
     for (const char* locale : {"de_DE", "da_DK"})
-    for (const char* start : {"", "<P><A HREF=\""})
-    for (const size_t n : {size_t{500}, CollatedLines::kKeySortFrom + 500}) {
-        const Collator de(locale);
-        const StringList lines = TrickyLines(n, static_cast<unsigned>(n), start);
-        std::vector<bool> same;
-        const std::vector<size_t> order = CollatedLines(lines, de).StableOrder(&same);
+        for (const char* start : {"", "<P><A HREF=\""})
+            for (const size_t n : {size_t{500}, CollatedLines::kKeySortFrom + 500}) {
+                const Collator de(locale);
+                const StringList lines = TrickyLines(n, static_cast<unsigned>(n), start);
+                std::vector<bool> same;
+                const std::vector<size_t> order = CollatedLines(lines, de).StableOrder(&same);
 
-        std::vector<size_t> expected(n);
-        std::iota(expected.begin(), expected.end(), size_t{0});
-        std::stable_sort(expected.begin(), expected.end(),
-                         [&](size_t a, size_t b) { return de.Compare(lines[a], lines[b]) < 0; });
-        ASSERT_EQ(order, expected) << locale << " " << n;
-        for (size_t k = 1; k < n; ++k)
-            ASSERT_EQ(same[k], de.Compare(lines[order[k - 1]], lines[order[k]]) == 0) << n << " " << k;
-    }
+                std::vector<size_t> expected(n);
+                std::iota(expected.begin(), expected.end(), size_t{0});
+                std::stable_sort(expected.begin(), expected.end(), [&](size_t a, size_t b) {
+                    return de.Compare(lines[a], lines[b]) < 0;
+                });
+                ASSERT_EQ(order, expected) << locale << " " << n;
+                for (size_t k = 1; k < n; ++k)
+                    ASSERT_EQ(same[k], de.Compare(lines[order[k - 1]], lines[order[k]]) == 0)
+                        << n << " " << k;
+            }
 }
 
 TEST(CollatedLines, StableSortUsesWhatIsKnownToBeInOrder) {

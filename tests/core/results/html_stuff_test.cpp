@@ -1,3 +1,5 @@
+#include "core/results/html_stuff.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +7,6 @@
 #include <set>
 
 #include "core/publisher.h"
-#include "core/results/html_stuff.h"
 #include "core/results/pattern_set.h"
 #include "core/text/text.h"
 
@@ -28,11 +29,15 @@ TEST(JunkList, Holds103RowsWithThePageLabel) {
     EXPECT_EQ(LoadJunkList().Rows(), rows);
     EXPECT_EQ(std::count(rows.begin(), rows.end(), "ZEB-98 " + std::string(PublisherNotice)), 1);
     EXPECT_EQ(PageLabelText(), "ZEB-98 " + std::string(PublisherNotice));
-    EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const std::string& r) { return Contains(r, "\""); }), 3);
-    EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const std::string& r) { return BeginsWith(r, "http://"); }),
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                            [](const std::string& r) { return Contains(r, "\""); }),
+              3);
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                            [](const std::string& r) { return BeginsWith(r, "http://"); }),
               38);
-    for (const char* row : {"#NEWSEARCH", "Die n\xE4" "chsten 20 Treffer", "F\xFCr bessere", "TARGET=\"preview\"><BR></A>",
-                            "ZumSuchbegriff", "zu verwenden: +apple pie"})
+    for (const char* row :
+         {"#NEWSEARCH", "Die n\344chsten 20 Treffer", "F\xFCr bessere",
+          "TARGET=\"preview\"><BR></A>", "ZumSuchbegriff", "zu verwenden: +apple pie"})
         EXPECT_EQ(std::count(rows.begin(), rows.end(), row), 1) << row;
     std::set<std::string> distinct(rows.begin(), rows.end());
     EXPECT_EQ(distinct.size(), rows.size());
@@ -47,9 +52,11 @@ TEST(IsJunkHit, NeedsAnAbsoluteLinkAndNoPattern) {
         {Hit("http://found.example/", "Power Search", ""), true},
         {Hit("http://found.example/", "POWER search", ""), true},
         {Hit("http://www.ALTAVISTA.com/help", "Help", ""), true},
-        {Hit("http://found.example/", "x", " Die n\xE4" "chsten 20 Treffer"), true},
-        {Hit("http://found.example/", "x", " DIE N\xC4" "CHSTEN 20 TREFFER"), false},  // only a-z are upper-cased
-        {"ZEB-98 " + std::string(PublisherNotice) + ": Suchergebnisse von  Engine" + Hit("http://f.example/", "", ""),
+        {Hit("http://found.example/", "x", " Die n\344chsten 20 Treffer"), true},
+        {Hit("http://found.example/", "x", " DIE N\304CHSTEN 20 TREFFER"),
+         false},  // only a-z are upper-cased
+        {"ZEB-98 " + std::string(PublisherNotice) + ": Suchergebnisse von  Engine" +
+             Hit("http://f.example/", "", ""),
          true},
         {"<P><a href=\"seek.alpha.go?q=http://x\">T<BR></A>", true},
         {"  http://found.example/  ", false},
@@ -73,9 +80,9 @@ TEST(PatternSet, AgreesWithASearchPerPattern) {
         for (int t = 0; t < 50; ++t) {
             const std::string text = random(20);
             const std::string upper = UpperAscii(text);
-            const bool expected = std::any_of(patterns.begin(), patterns.end(), [&](const std::string& p) {
-                return !p.empty() && Contains(upper, UpperAscii(p));
-            });
+            const bool expected = std::any_of(
+                patterns.begin(), patterns.end(),
+                [&](const std::string& p) { return !p.empty() && Contains(upper, UpperAscii(p)); });
             ASSERT_EQ(set.FoundIn(text), expected) << text;
         }
     }
@@ -93,8 +100,8 @@ TEST(SplitTags, CutsLinesIntoTagsAndTextRuns) {
         {{"<A HREF=", "x.html>Hit"}, {"<A HREF=x.html>", "Hit"}},
         {{"a>b"}, {"a>", "b"}},
         {{"", " \t ", "x"}, {"x"}},
-        {{"<A", "<B", "c>"}, {"<A", "<B", "c>"}},       // one line joined at most
-        {{"x", "<A HREF="}, {"x", "<A HREF="}},         // the last line joins nothing
+        {{"<A", "<B", "c>"}, {"<A", "<B", "c>"}},  // one line joined at most
+        {{"x", "<A HREF="}, {"x", "<A HREF="}},    // the last line joins nothing
         {{"<A", ""}, {"<A"}},
         {{"<P>", "<A HREF=\"x\">"}, {"<P>", "<A HREF=\"x\">"}},  // no base tag: links stay
     };
@@ -114,14 +121,16 @@ TEST(SplitTags, PutsTheBaseLinkInFrontOfRelativeAnchorLinks) {
         "<AREA HREF=\"m\">",
     };
     SplitTags(list);
-    EXPECT_EQ(list, (StringList{"<base href=\"http://old.example/\">", "<P>", "<a href=\"http://b.example/dir/x.html\">",
-                                "Hit", "</a>", " ", "<A  HREF=\"y\">",
-                                "<A HREF=\"http://abs.example/\">", "Abs", "</A>", "<A HREF=z.html>", "No quote", "</A>",
-                                "<a href=\"MAILTO:x@y\">", "<base href=\"http://b.example/dir/\">",
-                                "<AREA HREF=\"m\">"}));
+    EXPECT_EQ(list,
+              (StringList{"<base href=\"http://old.example/\">", "<P>",
+                          "<a href=\"http://b.example/dir/x.html\">", "Hit", "</a>", " ",
+                          "<A  HREF=\"y\">", "<A HREF=\"http://abs.example/\">", "Abs", "</A>",
+                          "<A HREF=z.html>", "No quote", "</A>", "<a href=\"MAILTO:x@y\">",
+                          "<base href=\"http://b.example/dir/\">", "<AREA HREF=\"m\">"}));
 
     // An empty base link changes nothing; one without quotes is taken whole.
-    StringList schemes = {"<base href=\"B/\">", "<A HREF=\"a:b\">", "<A HREF=\"1a:b\">", "<A HREF=\"a/b:c\">"};
+    StringList schemes = {"<base href=\"B/\">", "<A HREF=\"a:b\">", "<A HREF=\"1a:b\">",
+                          "<A HREF=\"a/b:c\">"};
     SplitTags(schemes);
     EXPECT_EQ(schemes, (StringList{"<base href=\"B/\">", "<A HREF=\"a:b\">", "<A HREF=\"B/1a:b\">",
                                    "<A HREF=\"B/a/b:c\">"}));
@@ -134,30 +143,45 @@ TEST(SplitTags, PutsTheBaseLinkInFrontOfRelativeAnchorLinks) {
 }
 
 TEST(KeepAnchorsAndText, DropsEveryOtherTag) {
-    StringList list = {"<AREA SHAPE=rect>", "</ADDRESS>", "<BR>", "<P>", "<B>", "text", " <a href=\"x\">",
-                       "</a>",  "<IMG SRC=a>", "",  "x<y", "<TABLE>", "</A >"};
+    StringList list = {"<AREA SHAPE=rect>",
+                       "</ADDRESS>",
+                       "<BR>",
+                       "<P>",
+                       "<B>",
+                       "text",
+                       " <a href=\"x\">",
+                       "</a>",
+                       "<IMG SRC=a>",
+                       "",
+                       "x<y",
+                       "<TABLE>",
+                       "</A >"};
     KeepAnchorsAndText(list);
-    EXPECT_EQ(list, (StringList{"<AREA SHAPE=rect>", "</ADDRESS>", "text", " <a href=\"x\">", "</a>", "", "</A >"}));
+    EXPECT_EQ(list, (StringList{"<AREA SHAPE=rect>", "</ADDRESS>", "text", " <a href=\"x\">",
+                                "</a>", "", "</A >"}));
 }
 
 TEST(BuildHits, AHitRunsToTheNextAnchorOrTheEnd) {
     const JunkList junk = LoadJunkList();
     const std::pair<StringList, StringList> cases[] = {
         // The last hit of a list is complete too, its last token included.
-        {{"<A HREF=\"http://l1.example/\">", "One", "</A>", " desc", "<A HREF=\"http://l2.example/\">", "Two", "</A>"},
-         {"<P><A HREF=\"http://l1.example/\">One<BR></A> desc", "<P><A HREF=\"http://l2.example/\">Two<BR></A>"}},
+        {{"<A HREF=\"http://l1.example/\">", "One", "</A>", " desc",
+          "<A HREF=\"http://l2.example/\">", "Two", "</A>"},
+         {"<P><A HREF=\"http://l1.example/\">One<BR></A> desc",
+          "<P><A HREF=\"http://l2.example/\">Two<BR></A>"}},
         {{"<A HREF=\"http://l1.example/\">"}, {"<P><A HREF=\"http://l1.example/\">"}},
         // Text in front of the first anchor is a hit of its own, without "<P>".
         {{"see http://x.example/ now", "<a href=\"http://y.example/\">", "T", "</a>"},
          {"see http://x.example/ now", "<P><a href=\"http://y.example/\">T<BR></a>"}},
-        {{PageLabelText() + ": Suchergebnisse von  ", "Engine", "<A HREF=\"http://y.example/\">", "T", "</A>"},
+        {{PageLabelText() + ": Suchergebnisse von  ", "Engine", "<A HREF=\"http://y.example/\">",
+          "T", "</A>"},
          {"<P><A HREF=\"http://y.example/\">T<BR></A>"}},
         // Tags in front of a hit are passed over; inside a hit they are kept.
         {{"<P>", "<B>", " <A HREF=\"http://a.example/\">", "T", "<B>", "</A>"},
          {"<P> <A HREF=\"http://a.example/\">T<B><BR></A>"}},
         // Junk and relative links go.
-        {{"<A HREF=\"rel.html\">", "R", "</A>", "<A HREF=\"http://f.example/\">", "Similar Pages", "</A>",
-          "<A HREF=\"http://ok.example/\">", "ok", "</A>", " d"},
+        {{"<A HREF=\"rel.html\">", "R", "</A>", "<A HREF=\"http://f.example/\">", "Similar Pages",
+          "</A>", "<A HREF=\"http://ok.example/\">", "ok", "</A>", " d"},
          {"<P><A HREF=\"http://ok.example/\">ok<BR></A> d"}},
         {{}, {}},
         {{"<B>", "<I>"}, {}},
@@ -180,9 +204,11 @@ TEST(LinkKey, IsTheLinkCutBackToItsDirectory) {
         {Hit("http://h.example/d/a.html", "T", "D"), "http://h.example/d/"},
         {Hit("http://h.example/d/b.htm", "T", "D"), "http://h.example/d/"},
         {Hit("http://h.example/d/", "T", "D"), "http://h.example/d/"},
-        {Hit("http://h.example/d/c.HTML", "T", "D"), "http://h.example/d/c.HTML"},  // case-sensitive ".htm"
+        {Hit("http://h.example/d/c.HTML", "T", "D"),
+         "http://h.example/d/c.HTML"},  // case-sensitive ".htm"
         {Hit("http://h.example/cgi?q=1", "T", "D"), "http://h.example/cgi?q=1"},
-        {"<P><A HREF=http://h.example/d/a.html>T<BR></A>", "<P><A HREF=http://h.example/d/a.html>T<BR></"},
+        {"<P><A HREF=http://h.example/d/a.html>T<BR></A>",
+         "<P><A HREF=http://h.example/d/a.html>T<BR></"},
         {"<P><A HREF=http://h.example/q>T<BR></A>", "<P><A HREF=http://h.example/q>T<BR></A>"},
         {"x\"a.htm", ""},
         {"x\"http://h.example/y", "http://h.example/y"},
@@ -193,7 +219,8 @@ TEST(LinkKey, IsTheLinkCutBackToItsDirectory) {
 
 // CompleteHit written out step by step, removal by removal.
 std::string CompleteHitReference(std::string h) {
-    for (size_t p = h.find(">&nbsp;"); p != std::string::npos && p > 0; p = h.find(">&nbsp;")) h.erase(p + 1, 6);
+    for (size_t p = h.find(">&nbsp;"); p != std::string::npos && p > 0; p = h.find(">&nbsp;"))
+        h.erase(p + 1, 6);
     auto pos1 = [&](const char* what) {
         const size_t p = h.find(what);
         return p == std::string::npos ? size_t{0} : p + 1;
@@ -216,7 +243,8 @@ TEST(CompleteHit, SuppliesMissingTitleAndDescription) {
         {Hit("L", "abc", "def"), Hit("L", "abc", "def")},
         {Hit("L", "ab", "def"), Hit("L", "abKein Titel", "def")},
         {Hit("L", "abc", "de"), Hit("L", "abc", noDescription)},
-        {"<P>&nbsp;&nbsp;<A HREF=\"L\">&nbsp;   Title<BR></A>&nbsp;Desc", Hit("L", "Title", "Desc")},
+        {"<P>&nbsp;&nbsp;<A HREF=\"L\">&nbsp;   Title<BR></A>&nbsp;Desc",
+         Hit("L", "Title", "Desc")},
         {">&nbsp;x", "Kein Titel>&nbsp;x"},  // a match at the very start stops the removal
         {"", "Kein Titel"},
         {"x y", "Kein Titelxy"},  // without a title quote the blanks from position 2 go
@@ -231,8 +259,8 @@ TEST(CompleteHit, SuppliesMissingTitleAndDescription) {
 }
 
 std::string RandomHitText(std::mt19937& rng) {
-    static const char* pieces[] = {">",  "&nbsp;", "\">", " ", "</", "<BR", "<BR>", "</A>", "a",
-                                   "\"", "x.htm",  "/",   "<", "&",  "nbsp;", "Kein Titel"};
+    static const char* pieces[] = {">", "&nbsp;", "\">",   " ", "</", "<BR", "<BR>",  "</A>",
+                                   "a", "\"",     "x.htm", "/", "<",  "&",   "nbsp;", "Kein Titel"};
     std::string s;
     for (int n = rng() % 9; n > 0; --n) s += pieces[rng() % std::size(pieces)];
     return s;
@@ -261,12 +289,14 @@ TEST(RemoveDuplicateLinks, KeepsTheLongestOfNeighboursWithOneLink) {
     EXPECT_EQ(list, StringList{longest});
 
     // Of two equally long lines the later one stays; hits between keep both.
-    StringList equal = {Hit("http://h.example/d/a.html", "One", " same"), Hit("http://h.example/d/b.html", "Two", " same")};
+    StringList equal = {Hit("http://h.example/d/a.html", "One", " same"),
+                        Hit("http://h.example/d/b.html", "Two", " same")};
     const std::string later = equal[1];
     RemoveDuplicateLinks(equal, German());
     EXPECT_EQ(equal, StringList{later});
 
-    StringList apart = {Hit("http://h.example/d/a.html", "A", " d"), Hit("http://h.example/e/", "B", " d"),
+    StringList apart = {Hit("http://h.example/d/a.html", "A", " d"),
+                        Hit("http://h.example/e/", "B", " d"),
                         Hit("http://h.example/d/c.html", "C", " d")};
     RemoveDuplicateLinks(apart, German());
     EXPECT_EQ(apart.size(), 3u);
@@ -274,12 +304,17 @@ TEST(RemoveDuplicateLinks, KeepsTheLongestOfNeighboursWithOneLink) {
 
 TEST(RemoveDuplicateLinks, CompletesAndSortsAgain) {
     // Completion moves lines in the order; equal lines all stay, in their order.
-    StringList list = {Hit("http://a.example/", "", " d1"), Hit("http://b.example/", "Bee", " d2"),
-                       Hit("http://c.example/", "JJ", " d3"), "same", "SAME", "Lone"};
+    StringList list = {Hit("http://a.example/", "", " d1"),
+                       Hit("http://b.example/", "Bee", " d2"),
+                       Hit("http://c.example/", "JJ", " d3"),
+                       "same",
+                       "SAME",
+                       "Lone"};
     RemoveDuplicateLinks(list, German());
-    EXPECT_EQ(list, (StringList{Hit("http://a.example/", "Kein Titel", " d1"), Hit("http://b.example/", "Bee", " d2"),
-                                Hit("http://c.example/", "JJKein Titel", " d3"), "Kein TitelLone", "Kein Titelsame",
-                                "Kein TitelSAME"}));
+    EXPECT_EQ(list, (StringList{Hit("http://a.example/", "Kein Titel", " d1"),
+                                Hit("http://b.example/", "Bee", " d2"),
+                                Hit("http://c.example/", "JJKein Titel", " d3"), "Kein TitelLone",
+                                "Kein Titelsame", "Kein TitelSAME"}));
 }
 
 // RemoveDuplicateLinks as a walk over a list with removals in place.
@@ -305,8 +340,8 @@ StringList RemoveDuplicateLinksReference(StringList l, const Collator& collator)
 
 TEST(RemoveDuplicateLinks, AgreesWithTheWalkWithRemovalsInPlace) {
     std::mt19937 rng(5);
-    const char* links[] = {"http://a.example/d/x.html", "http://a.example/d/y.htm", "http://a.example/d/",
-                           "http://b.example/", "http://b.example/q?1"};
+    const char* links[] = {"http://a.example/d/x.html", "http://a.example/d/y.htm",
+                           "http://a.example/d/", "http://b.example/", "http://b.example/q?1"};
     const char* titles[] = {"", "T", "Ti", "Title", " Title", "&nbsp;T"};
     const char* descriptions[] = {"", "d", " desc", " a longer description", "&nbsp;x"};
     for (int round = 0; round < 2000; ++round) {
@@ -315,7 +350,8 @@ TEST(RemoveDuplicateLinks, AgreesWithTheWalkWithRemovalsInPlace) {
             if (rng() % 8 == 0)
                 list.push_back(RandomHitText(rng));
             else
-                list.push_back(Hit(links[rng() % std::size(links)], titles[rng() % std::size(titles)],
+                list.push_back(Hit(links[rng() % std::size(links)],
+                                   titles[rng() % std::size(titles)],
                                    descriptions[rng() % std::size(descriptions)]));
         }
         if (round % 2 == 0) SortUnique(list, German());
@@ -326,12 +362,14 @@ TEST(RemoveDuplicateLinks, AgreesWithTheWalkWithRemovalsInPlace) {
 }
 
 // DeleteMarkerBlock with removals in place.
-StringList DeleteMarkerBlockReference(StringList l, const std::string& marker, size_t before, size_t after) {
+StringList DeleteMarkerBlockReference(StringList l, const std::string& marker, size_t before,
+                                      size_t after) {
     size_t pos = 0;
     while (pos < l.size()) {
         if (BeginsWith(TrimLeft(l[pos]), marker) && pos >= before) {
             const size_t last = std::min(pos + after, l.size() - 1);
-            l.erase(l.begin() + static_cast<long>(pos - before), l.begin() + static_cast<long>(last) + 1);
+            l.erase(l.begin() + static_cast<long>(pos - before),
+                    l.begin() + static_cast<long>(last) + 1);
             pos -= before;
         } else {
             ++pos;
@@ -347,7 +385,8 @@ TEST(DeleteMarkerBlock, RemovesMarkedTokensWithTheirNeighbours) {
     StringList percent = {"%a", "%b", "c"};
     DeleteMarkerBlock(percent, "%", 0, 0);
     EXPECT_EQ(percent, StringList{"c"});
-    StringList early = {"M", "x", " M", "y", "z", "w", "M"};  // too close to the start; trimmed; past the end
+    StringList early = {"M", "x", " M", "y",
+                        "z", "w", "M"};  // too close to the start; trimmed; past the end
     DeleteMarkerBlock(early, "M", 1, 2);
     EXPECT_EQ(early, StringList{"M"});
 

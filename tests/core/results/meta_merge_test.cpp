@@ -1,10 +1,11 @@
+#include "core/results/meta_merge.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <random>
 
 #include "core/results/collated_lines.h"
-#include "core/results/meta_merge.h"
 #include "core/results/page_extraction.h"
 #include "core/text/text.h"
 #include "temp_dir.h"
@@ -32,17 +33,21 @@ TEST(SplitSearchWords, FillsOneSlotPerWordCharacterRun) {
         {"Ferien in \xD6sterreich", {"FERIEN", "IN", "\xD6STERREICH"}},
         {"foo-bar", {"FOO", "BAR"}},
         {"Windows 98 x", {"WINDOWS", "", "", "", "X"}},  // digits separate and leave empty slots
-        {"\"Haus  Boot\"   x", {"HAUS", "BOOT", "X"}},    // quotes go, blank runs count once
-        {"  \xC4pfel und \xE4hren Stra\xDF" "e caf\xE9 au", {"\xC4PFEL", "UND", "\xE4HREN", "STRA\xDF" "E", "CAF", "", "AU"}},
+        {"\"Haus  Boot\"   x", {"HAUS", "BOOT", "X"}},   // quotes go, blank runs count once
+        {"  \xC4pfel und \xE4hren Stra\337e caf\xE9 au",
+         {"\xC4PFEL", "UND", "\xE4HREN", "STRA\337E", "CAF", "", "AU"}},
         {"a\tb", {"A", "B"}},
         {"\" x\"", {"", "X"}},  // trimmed before the quotes go
         {"abcdefghijklmnopqrstuvwxy", {"ABCDEFGHIJKLMNOPQRST"}},
-        {"a b c d e f g h i j k l m n o p", {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N"}},
+        {"a b c d e f g h i j k l m n o p",
+         {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N"}},
         {"", {}},
         {"1234", {}},
     };
-    for (const auto& [text, words] : cases) EXPECT_EQ(Filled(SplitSearchWords(text)), words) << text;
-    EXPECT_TRUE(SplitSearchWords(std::string(100, 'a') + " b c d e f g h i j k l m n o p")[14].empty());
+    for (const auto& [text, words] : cases)
+        EXPECT_EQ(Filled(SplitSearchWords(text)), words) << text;
+    EXPECT_TRUE(
+        SplitSearchWords(std::string(100, 'a') + " b c d e f g h i j k l m n o p")[14].empty());
 }
 
 size_t CountOccurrencesReference(std::string text, const std::string& word) {
@@ -57,14 +62,16 @@ size_t CountOccurrencesReference(std::string text, const std::string& word) {
 
 TEST(CountOccurrences, RemovesAndSearchesAgain) {
     const std::tuple<std::string, std::string, size_t> cases[] = {
-        {"AABB", "AB", 2}, {"ABAB", "AB", 2}, {"ABAB", "", 0},        {"AAA", "AA", 1},
-        {"AUTOMOBIL", "AUTO", 1}, {"", "A", 0}, {"AAABBB", "AB", 3}, {"ABCABCCC", "ABC", 2},
+        {"AABB", "AB", 2},        {"ABAB", "AB", 2}, {"ABAB", "", 0},     {"AAA", "AA", 1},
+        {"AUTOMOBIL", "AUTO", 1}, {"", "A", 0},      {"AAABBB", "AB", 3}, {"ABCABCCC", "ABC", 2},
     };
-    for (const auto& [text, word, n] : cases) EXPECT_EQ(CountOccurrences(text, word), n) << text << " " << word;
+    for (const auto& [text, word, n] : cases)
+        EXPECT_EQ(CountOccurrences(text, word), n) << text << " " << word;
 
     // Words too long for a table take another way to the same counts.
     const std::string half(150, 'A'), other(150, 'B'), word = half + other;
-    for (const std::string& text : {half + word + other, word + word, half + half + word + other + other, word.substr(1)})
+    for (const std::string& text :
+         {half + word + other, word + word, half + half + word + other + other, word.substr(1)})
         EXPECT_EQ(CountOccurrences(text, word), CountOccurrencesReference(text, word));
     EXPECT_EQ(CountOccurrences(half + word + other, word), 2u);
     EXPECT_EQ(OccurrenceCounter("HAUS", true).Count("ein haus, ein HAUS"), 2u);
@@ -75,14 +82,18 @@ TEST(CountOccurrences, RemovesAndSearchesAgain) {
         std::string text(rng() % 16, 'A'), word(1 + rng() % 4, 'A');
         for (char& c : text) c = "AB"[rng() % 2];
         for (char& c : word) c = "AB"[rng() % 2];
-        ASSERT_EQ(CountOccurrences(text, word), CountOccurrencesReference(text, word)) << text << " " << word;
+        ASSERT_EQ(CountOccurrences(text, word), CountOccurrencesReference(text, word))
+            << text << " " << word;
     }
 }
 
 TEST(RelevanceScore, CountsWordsAndSubtractsNewsgroups) {
     const SearchWordTable words = SplitSearchWords("Haus Boot");
-    EXPECT_EQ(RelevanceScore("<P><A HREF=\"http://l.example/\">Hausboot<BR></A> Boote am Haus", words), 4);
-    EXPECT_EQ(RelevanceScore(Hit("http://l.example/", "Haus", " ein Haus in der Newsgroup"), words), 1);
+    EXPECT_EQ(
+        RelevanceScore("<P><A HREF=\"http://l.example/\">Hausboot<BR></A> Boote am Haus", words),
+        4);
+    EXPECT_EQ(RelevanceScore(Hit("http://l.example/", "Haus", " ein Haus in der Newsgroup"), words),
+              1);
     EXPECT_EQ(RelevanceScore(Hit("http://l.example/", "x", " newsgroup, NEWSGROUP"), words), -2);
     // A word given twice counts twice.
     EXPECT_EQ(RelevanceScore("haus", SplitSearchWords("haus HAUS")), 2);
@@ -100,16 +111,52 @@ void RemoveRankingDecorationsReference(StringList& tokens) {
 }
 
 TEST(RemoveRankingDecorations, StripsInTheFixedOrder) {
-    StringList tokens = {"12. 80% Title", "80%12.", "81%80%x", "80%81%x", "3:4)5. 6.7", "%x", "<A HREF=\"s\">",
-                         "[&#196;hnliche Sites]", "</A>", " &nbsp;(100%&nbsp;relevant)", "100%", "101%", "05.",
-                         " 20.", " 21.", "20:21:"};
+    StringList tokens = {"12. 80% Title",
+                         "80%12.",
+                         "81%80%x",
+                         "80%81%x",
+                         "3:4)5. 6.7",
+                         "%x",
+                         "<A HREF=\"s\">",
+                         "[&#196;hnliche Sites]",
+                         "</A>",
+                         " &nbsp;(100%&nbsp;relevant)",
+                         "100%",
+                         "101%",
+                         "05.",
+                         " 20.",
+                         " 21.",
+                         "20:21:"};
     RemoveRankingDecorations(tokens);
-    EXPECT_EQ(tokens, (StringList{" 80% Title", "", "80%x", "x", "7", "", "101%", "05.", "", " 21.", "21:"}));
+    EXPECT_EQ(tokens, (StringList{" 80% Title", "", "80%x", "x", "7", "", "101%", "05.", "", " 21.",
+                                  "21:"}));
 
     std::mt19937 rng(2);
-    const char* pieces[] = {"80%", "81%", "99%", "100%", "79%", "1:",  "20:", "21:", "1)", "2)",
-                            "1.",  "12.", " 3.", " 21.", "0",   "5",   " ",   "x",   "%",  "01.",
-                            ".",   ":",   ")",   "[&#196;hnliche Sites]", "&nbsp;(100%&nbsp;relevant)"};
+    const char* pieces[] = {"80%",
+                            "81%",
+                            "99%",
+                            "100%",
+                            "79%",
+                            "1:",
+                            "20:",
+                            "21:",
+                            "1)",
+                            "2)",
+                            "1.",
+                            "12.",
+                            " 3.",
+                            " 21.",
+                            "0",
+                            "5",
+                            " ",
+                            "x",
+                            "%",
+                            "01.",
+                            ".",
+                            ":",
+                            ")",
+                            "[&#196;hnliche Sites]",
+                            "&nbsp;(100%&nbsp;relevant)"};
     for (int round = 0; round < 5000; ++round) {
         StringList list;
         for (int n = rng() % 6; n > 0; --n) {
@@ -163,8 +210,10 @@ const StringList kMetaAfterHeading = {"</TD>", "</TR>", "</TABLE>", "</CENTER>",
 
 std::string ExpectedMetaPage(const StringList& hits) {
     StringList page = kMetaHead;
-    page.push_back("<FONT FACE=arial,helvetica>Findlark&nbsp;&nbsp;&nbsp;<B>Zusammenfassung der Suchergebnisse (" +
-                   std::to_string(hits.size()) + ")</B></FONT>");
+    page.push_back(
+        "<FONT FACE=arial,helvetica>Findlark&nbsp;&nbsp;&nbsp;<B>Zusammenfassung der "
+        "Suchergebnisse (" +
+        std::to_string(hits.size()) + ")</B></FONT>");
     page.insert(page.end(), kMetaAfterHeading.begin(), kMetaAfterHeading.end());
     page.insert(page.end(), hits.begin(), hits.end());
     page.push_back("</HTML>");
@@ -172,7 +221,7 @@ std::string ExpectedMetaPage(const StringList& hits) {
 }
 
 class MergeResultsTest : public ::testing::Test {
-protected:
+  protected:
     // Stores an answer as the driver does and cuts it into the result page `id`.
     void Answer(int slot, const std::string& id, EngineDefinition engine, const std::string& raw) {
         ASSERT_TRUE(WriteFile(RawPagePath(dir_.Path(), engine.Name), raw));
@@ -180,8 +229,9 @@ protected:
         ids_[static_cast<size_t>(slot - 1)] = id;
     }
 
-    static EngineDefinition Engine(const std::string& name, const std::string& base, const std::string& start,
-                                   const std::string& end, int top = 0, int bottom = 0) {
+    static EngineDefinition Engine(const std::string& name, const std::string& base,
+                                   const std::string& start, const std::string& end, int top = 0,
+                                   int bottom = 0) {
         EngineDefinition e;
         e.Name = name;
         e.BaseHref = base;
@@ -201,11 +251,13 @@ protected:
 };
 
 TEST_F(MergeResultsTest, MergesRanksAndWritesTheMetaPage) {
-    Answer(1, "ALPHAPAGEX", Engine("Alpha", "http://alpha.example/", "<!--hits-->", "<!--/hits-->", 1, 1),
+    Answer(1, "ALPHAPAGEX",
+           Engine("Alpha", "http://alpha.example/", "<!--hits-->", "<!--/hits-->", 1, 1),
            "<HTML><BODY><IMG SRC=\"logo.gif\">\n"
            "<A HREF=\"/hilfe.html\">Hilfe</A>\n"
            "<!--hits-->\n"
-           "<P><B>1.</B> <A HREF=\"http://www.hausboot.example/\">Hausboote mieten</A> <FONT SIZE=-1>95%</FONT><BR>\n"
+           "<P><B>1.</B> <A HREF=\"http://www.hausboot.example/\">Hausboote mieten</A> <FONT "
+           "SIZE=-1>95%</FONT><BR>\n"
            "Boote am Haus und auf dem See\n"
            "<P><B>2.</B> <A HREF=\"seen/mueritz.html\">M&uuml;ritz</A> 90%<BR>\n"
            "Ferien auf dem Hausboot\n"
@@ -239,22 +291,25 @@ TEST_F(MergeResultsTest, MergesRanksAndWritesTheMetaPage) {
     const MergeOutcome outcome = Merge("Hausboot M\xFCritz");
     EXPECT_TRUE(outcome.written);
     EXPECT_EQ(outcome.hitCount, 5u);
-    EXPECT_EQ(dir_.Read("METAPAGEXX.html"),
-              ExpectedMetaPage({
-                  // Score 2 each: the same link from three engines, the longest line stays.
-                  Hit("http://www.hausboot.example/", "Hausboote mieten",
-                      " Boote am Haus und auf dem See, auch f\xFCr Familien. "),
-                  Hit("http://www.mueritz.example/boote.html", "M\xFCritz-Boote", "Hausboot und Kanu "),
-                  // Score 1: a relative link made absolute by the engine's base link.
-                  Hit("http://alpha.example/seen/mueritz.html", "M&uuml;ritz", " 90%Ferien auf dem Hausboot"),
-                  // Score 0: two words less two newsgroups, and a completed hit.
-                  Hit("http://news.example/group", "Hausboot Newsgroup", "Newsgroup &uuml;ber Hausboote"),
-                  Hit("http://www.kanu.example/", "Kanu", "Keine Beschreibung verf\xFCgbar"),
-              }));
+    EXPECT_EQ(
+        dir_.Read("METAPAGEXX.html"),
+        ExpectedMetaPage({
+            // Score 2 each: the same link from three engines, the longest line stays.
+            Hit("http://www.hausboot.example/", "Hausboote mieten",
+                " Boote am Haus und auf dem See, auch f\xFCr Familien. "),
+            Hit("http://www.mueritz.example/boote.html", "M\xFCritz-Boote", "Hausboot und Kanu "),
+            // Score 1: a relative link made absolute by the engine's base link.
+            Hit("http://alpha.example/seen/mueritz.html", "M&uuml;ritz",
+                " 90%Ferien auf dem Hausboot"),
+            // Score 0: two words less two newsgroups, and a completed hit.
+            Hit("http://news.example/group", "Hausboot Newsgroup", "Newsgroup &uuml;ber Hausboote"),
+            Hit("http://www.kanu.example/", "Kanu", "Keine Beschreibung verf\xFCgbar"),
+        }));
 }
 
 TEST_F(MergeResultsTest, NoMetaEngineGivesAnEmptyPage) {
-    Answer(40, "NEWSPAGEXX", Engine("News", "", "", ""), "<A HREF=\"http://n.example/\">Hit</A> text\n");
+    Answer(40, "NEWSPAGEXX", Engine("News", "", "", ""),
+           "<A HREF=\"http://n.example/\">Hit</A> text\n");
     const MergeOutcome outcome = Merge("Hit");
     EXPECT_TRUE(outcome.written);
     EXPECT_EQ(outcome.hitCount, 0u);
@@ -275,7 +330,8 @@ TEST_F(MergeResultsTest, FindsPagesWithTheExtensionInAnyCase) {
     ids_[2] = "WRONGCASEX";
     const MergeOutcome outcome = Merge("found");
     EXPECT_EQ(outcome.hitCount, 1u);
-    EXPECT_EQ(dir_.Read("METAPAGEXX.html"), ExpectedMetaPage({Hit("http://found.example/", "Found", " here")}));
+    EXPECT_EQ(dir_.Read("METAPAGEXX.html"),
+              ExpectedMetaPage({Hit("http://found.example/", "Found", " here")}));
 }
 
 TEST_F(MergeResultsTest, AMetaPageThatCannotBeWrittenIsReported) {

@@ -1,10 +1,11 @@
+#include "core/results/page_extraction.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "core/archive/result_archive.h"
 #include "core/publisher.h"
-#include "core/results/page_extraction.h"
 #include "temp_dir.h"
 
 namespace findlark {
@@ -19,10 +20,11 @@ const StringList kFrameHead = {
 const StringList kFrameAfterLabel = {"</TD>", "</TR>", "</TABLE>", "</CENTER>", "<P>"};
 
 // The page bytes as they must be: frame, optional base line, the kept lines, "</HTML>".
-std::string ExpectedPage(const std::string& engine, const std::string& base, const StringList& kept) {
+std::string ExpectedPage(const std::string& engine, const std::string& base,
+                         const StringList& kept) {
     StringList page = kFrameHead;
-    page.push_back("<FONT FACE=arial,helvetica>ZEB-98 " + std::string(PublisherNotice) + ": Suchergebnisse von  <B>" +
-                   engine + "</B></FONT>");
+    page.push_back("<FONT FACE=arial,helvetica>ZEB-98 " + std::string(PublisherNotice) +
+                   ": Suchergebnisse von  <B>" + engine + "</B></FONT>");
     page.insert(page.end(), kFrameAfterLabel.begin(), kFrameAfterLabel.end());
     if (!base.empty()) page.push_back("<base href=\"" + base + "\">");
     page.insert(page.end(), kept.begin(), kept.end());
@@ -38,7 +40,7 @@ TEST(RawPageFileName, KeepsTheFileInsideTheDataDirectory) {
         {"a\\b:c*d?e\"f<g>h|i", "a_b_c_d_e_f_g_h_i.TMP"},
         {"tab\there\x1F\x7F", "tab_here_\x7F.TMP"},
         {std::string("a\0b", 3), "a_b.TMP"},
-        {"S\xFC" "ddeutsche", "S\xFC" "ddeutsche.TMP"},
+        {"S\374ddeutsche", "S\374ddeutsche.TMP"},
         {"..", "...TMP"},
         {"", ".TMP"},
     };
@@ -51,7 +53,7 @@ TEST(RawPageFileName, KeepsTheFileInsideTheDataDirectory) {
 TEST(RemoveImages, RemovesUpToThreeImageTagsPerLine) {
     const std::pair<std::string, std::string> cases[] = {
         {"<img src=a.gif><IMG SRC=b.gif>text<Img x><IMG y>end", "text<IMG y>end"},
-        {"x>y<IMG SRC=a.gif", "x>y"},          // a ">" only in front: the tag goes to the line's end
+        {"x>y<IMG SRC=a.gif", "x>y"},  // a ">" only in front: the tag goes to the line's end
         {"<IMG SRC=a.gif", "<IMG SRC=a.gif"},  // no ">" at all: nothing happens
         {"a<iMg>b", "ab"},
         {"<<IMG>IMG>z", "z"},  // the second pass finds the tag the first one joined
@@ -108,12 +110,12 @@ Extraction Everything(std::string name = "Engine") {
 }
 
 class ExtractResultPageTest : public ::testing::Test {
-protected:
+  protected:
     // Writes the raw page, extracts it and gives the result page's bytes.
     std::string Run(const std::string& raw, const Extraction& e) {
         EXPECT_TRUE(WriteFile(dir_.File(RawPageFileName(e.name)), raw));
-        const ExtractStatus status = ExtractResultPage(dir_.Path(), e.strip, e.name, e.base, "PAGEIDXXXX", e.start,
-                                                       e.end, e.top, e.bottom);
+        const ExtractStatus status = ExtractResultPage(
+            dir_.Path(), e.strip, e.name, e.base, "PAGEIDXXXX", e.start, e.end, e.top, e.bottom);
         EXPECT_EQ(status, ExtractStatus::Written);
         EXPECT_FALSE(dir_.Exists(RawPageFileName(e.name))) << "the raw page is deleted";
         return dir_.Read("PAGEIDXXXX.html");
@@ -137,9 +139,10 @@ const char kRaw[] =
 TEST_F(ExtractResultPageTest, StripOffKeepsEveryLineAndIgnoresMarkersAndCuts) {
     Extraction e = Everything();
     e.base = "http://e.example/";
-    EXPECT_EQ(Run(kRaw, e), ExpectedPage("Engine", "http://e.example/",
-                                         {"navigation", "START one", "hit a", "hit b END", "between", "START END same",
-                                          "after", "START two", "hit c", "footer"}));
+    EXPECT_EQ(Run(kRaw, e),
+              ExpectedPage("Engine", "http://e.example/",
+                           {"navigation", "START one", "hit a", "hit b END", "between",
+                            "START END same", "after", "START two", "hit c", "footer"}));
 }
 
 TEST_F(ExtractResultPageTest, StripOnKeepsEveryMarkerRun) {
@@ -148,7 +151,8 @@ TEST_F(ExtractResultPageTest, StripOnKeepsEveryMarkerRun) {
         {Cut("START", "END"),
          {"START one", "hit a", "hit b END", "START END same", "START two", "hit c", "footer"}},
         {Cut("START", ""),  // no end marker: to the end of the page
-         {"START one", "hit a", "hit b END", "between", "START END same", "after", "START two", "hit c", "footer"}},
+         {"START one", "hit a", "hit b END", "between", "START END same", "after", "START two",
+          "hit c", "footer"}},
         {Cut("", "END"), {}},  // an empty start marker keeps nothing
         {Cut("nowhere", "END"), {}},
         {Cut("start", "END"), {}},  // markers are compared case-sensitively
@@ -161,18 +165,22 @@ TEST_F(ExtractResultPageTest, StripOnKeepsEveryMarkerRun) {
         {Cut("START", "END", 6, 0), {"footer"}},
     };
     for (const auto& [e, kept] : cases)
-        EXPECT_EQ(Run(kRaw, e), ExpectedPage("Engine", "", kept)) << e.start << "/" << e.end << " " << e.top << " "
-                                                                   << e.bottom;
+        EXPECT_EQ(Run(kRaw, e), ExpectedPage("Engine", "", kept))
+            << e.start << "/" << e.end << " " << e.top << " " << e.bottom;
 }
 
 TEST_F(ExtractResultPageTest, NetguideGetsOneTagPerLineBeforeTheMarkers) {
-    const std::string raw = "<HTML><BODY>\r\n  <A HREF=x>Hit</A> more\r\n<A HREF=\r\ny>Two</A>\r\n</BODY>";
+    const std::string raw =
+        "<HTML><BODY>\r\n  <A HREF=x>Hit</A> more\r\n<A HREF=\r\ny>Two</A>\r\n</BODY>";
     Extraction e = Cut("<A HREF", "</A>");
     e.name = "Netguide";
-    EXPECT_EQ(Run(raw, e), ExpectedPage("Netguide", "", {"<A HREF=x>", "Hit", "</A>", "<A HREF=y>", "Two", "</A>"}));
+    EXPECT_EQ(
+        Run(raw, e),
+        ExpectedPage("Netguide", "", {"<A HREF=x>", "Hit", "</A>", "<A HREF=y>", "Two", "</A>"}));
     // Only the exact name gets the fix-up.
     e.name = "NetGuide";
-    EXPECT_EQ(Run(raw, e), ExpectedPage("NetGuide", "", {"  <A HREF=x>Hit</A> more", "<A HREF=", "y>Two</A>"}));
+    EXPECT_EQ(Run(raw, e),
+              ExpectedPage("NetGuide", "", {"  <A HREF=x>Hit</A> more", "<A HREF=", "y>Two</A>"}));
 }
 
 TEST_F(ExtractResultPageTest, ImagesGoEverywhereAndTheNameStaysAsGiven) {
@@ -189,11 +197,13 @@ TEST_F(ExtractResultPageTest, ATransferErrorIsKeptWhole) {
     engine.StartMarker = "never";
     engine.TopCut = 5;
     engine.BottomCut = 5;
-    ASSERT_TRUE(SaveStringList(RawPagePath(dir_.Path(), engine.Name), TransferErrorLines("Zeit\xFC" "berschreitung")));
+    ASSERT_TRUE(SaveStringList(RawPagePath(dir_.Path(), engine.Name),
+                               TransferErrorLines("Zeit\374berschreitung")));
     EXPECT_EQ(ExtractErrorPage(dir_.Path(), true, engine, "ERRPAGEXXX"), ExtractStatus::Written);
     EXPECT_EQ(dir_.Read("ERRPAGEXXX.html"),
               ExpectedPage("Engine", "http://e.example/",
-                           {"<P><H2>Fehler bei Daten\xFC" "betragung:</H2>", "<P><H2>Zeit\xFC" "berschreitung</H2>"}));
+                           {"<P><H2>Fehler bei Daten\374betragung:</H2>",
+                            "<P><H2>Zeit\374berschreitung</H2>"}));
 
     // The engine's own markers after an answer.
     ASSERT_TRUE(WriteFile(RawPagePath(dir_.Path(), engine.Name), "a\nnever\nb\nc\n"));

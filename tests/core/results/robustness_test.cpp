@@ -16,7 +16,8 @@ std::string Repeat(const std::string& piece, size_t times) {
     return s;
 }
 
-const char kWithNul[] = "<A HREF=\"http://n.example/\">Before</A> NUL\n\0<A HREF=\"http://after.example/\">After</A>";
+const char kWithNul[] =
+    "<A HREF=\"http://n.example/\">Before</A> NUL\n\0<A HREF=\"http://after.example/\">After</A>";
 
 TEST(Robustness, MalformedAndHugePagesMergeWithoutHarm) {
     TempDataDir dir;
@@ -25,17 +26,22 @@ TEST(Robustness, MalformedAndHugePagesMergeWithoutHarm) {
 
     std::string manyHits;  // 25 000 hits, 100 000 tokens
     for (int i = 0; i < 25000; ++i)
-        manyHits += "<A HREF=\"http://h.example/" + std::to_string(i) + "\">T " + std::to_string(i) + "</A> d\n";
+        manyHits += "<A HREF=\"http://h.example/" + std::to_string(i) + "\">T " +
+                    std::to_string(i) + "</A> d\n";
 
     const std::string pages[] = {
         // Unbalanced "<", stray ">", tags split over lines, empty lines, a last line left open.
-        "<<<<<\n<A HREF=\"\n\n>>>\n<a\n>\n</A\n<A HREF=\"http://x.example/\"\nTitle</A\n\n\r\n\r<IMG\n<A HREF=\"http://y.example/\">",
+        "<<<<<\n<A HREF=\"\n\n>>>\n<a\n>\n</A\n<A "
+        "HREF=\"http://x.example/\"\nTitle</A\n\n\r\n\r<IMG\n<A HREF=\"http://y.example/\">",
         // NUL bytes end the page text where they stand.
         std::string(kWithNul, sizeof kWithNul - 1),
         std::string(500'000, '<') + "\n" + std::string(10, '>') + "\n",
-        std::string(1'000'000, 'x') + "<A HREF=\"http://long.example/\">" + std::string(300'000, 'y') + "</A>\n",
-        "<A HREF=\"http://nbsp.example/\">" + Repeat(">&nbsp;", 50'000) + "</A>" + Repeat("<IMG>", 30'000) + "\n",
-        Repeat("<A HREF=\"http://same.example/a.html\">", 10'000) + "\n" + Repeat("\"\"\">", 20'000) + "\n",
+        std::string(1'000'000, 'x') + "<A HREF=\"http://long.example/\">" +
+            std::string(300'000, 'y') + "</A>\n",
+        "<A HREF=\"http://nbsp.example/\">" + Repeat(">&nbsp;", 50'000) + "</A>" +
+            Repeat("<IMG>", 30'000) + "\n",
+        Repeat("<A HREF=\"http://same.example/a.html\">", 10'000) + "\n" +
+            Repeat("\"\"\">", 20'000) + "\n",
         manyHits,
     };
     int slot = 0;
@@ -45,14 +51,16 @@ TEST(Robustness, MalformedAndHugePagesMergeWithoutHarm) {
                 const std::string id = "PAGE" + std::to_string(slot) + "XXXXX";
                 ASSERT_TRUE(WriteFile(RawPagePath(dir.Path(), name), raw));
                 const ExtractStatus status =
-                    ExtractResultPage(dir.Path(), strip, name, "http://base.example/", id.substr(0, 10), "<A", "</A>", 1, 1);
-                EXPECT_TRUE(status == ExtractStatus::Written || status == ExtractStatus::EmptyRawPage);
+                    ExtractResultPage(dir.Path(), strip, name, "http://base.example/",
+                                      id.substr(0, 10), "<A", "</A>", 1, 1);
+                EXPECT_TRUE(status == ExtractStatus::Written ||
+                            status == ExtractStatus::EmptyRawPage);
                 ids[static_cast<size_t>(slot++) % ids.size()] = id.substr(0, 10);
             }
         }
     }
     const MergeOutcome outcome =
-        MergeResults(dir.Path(), ids, "METAPAGEXX", Repeat("AB\"  \xFC" "12 ", 1000), de);
+        MergeResults(dir.Path(), ids, "METAPAGEXX", Repeat("AB\"  \37412 ", 1000), de);
     EXPECT_TRUE(outcome.written);
     EXPECT_GE(outcome.hitCount, 25000u);  // no 16-bit limit on the count
     const StringList meta = LoadStringList(dir.File("METAPAGEXX.html"));

@@ -9,9 +9,10 @@
 namespace findlark {
 
 class TempDataDir {
-public:
+  public:
     TempDataDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "findlark_results_XXXXXX").string();
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "findlark_results_XXXXXX").string();
         path_ = ::mkdtemp(tmpl.data()) ? tmpl + "/" : std::string();
     }
     ~TempDataDir() {
@@ -24,10 +25,12 @@ public:
     // Ends with the separator, as the data directory always does.
     const std::string& Path() const { return path_; }
     std::string File(const std::string& name) const { return path_ + name; }
-    std::string Read(const std::string& name) const { return ReadFile(File(name)).value_or("<missing>"); }
+    std::string Read(const std::string& name) const {
+        return ReadFile(File(name)).value_or("<missing>");
+    }
     bool Exists(const std::string& name) const { return std::filesystem::exists(File(name)); }
 
-private:
+  private:
     std::string path_;
 };
 
