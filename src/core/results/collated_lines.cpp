@@ -65,6 +65,24 @@ int CompareByRanks(const std::array<uint8_t, 128>& ranks, std::string_view a, st
     return a.size() < b.size() ? -1 : 1;
 }
 
+// Sorts the entries stably by `compare` (negative, zero, positive) and gives their indices in
+// the new order, marking each entry that compares equal to the one before it.
+template <class Entry, class Compare>
+std::vector<size_t> SortedOrder(std::vector<Entry>& entries, const Compare& compare,
+                                std::vector<bool>* sameAsPrevious) {
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&](const Entry& a, const Entry& b) { return compare(a, b) < 0; });
+    const size_t n = entries.size();
+    std::vector<size_t> order(n);
+    for (size_t k = 0; k < n; ++k) order[k] = entries[k].index;
+    if (sameAsPrevious) {
+        sameAsPrevious->assign(n, false);
+        for (size_t k = 1; k < n; ++k)
+            (*sameAsPrevious)[k] = compare(entries[k - 1], entries[k]) == 0;
+    }
+    return order;
+}
+
 }  // namespace
 
 CollatedLines::CollatedLines(const StringList& lines, const Collator& collator)
@@ -174,16 +192,7 @@ std::vector<size_t> CollatedLines::OrderByRanks(std::vector<bool>* sameAsPreviou
         }
         return Compare(a.index, b.index);
     };
-    std::stable_sort(entries.begin(), entries.end(),
-                     [&](const Entry& a, const Entry& b) { return compare(a, b) < 0; });
-    std::vector<size_t> order(n);
-    for (size_t k = 0; k < n; ++k) order[k] = entries[k].index;
-    if (sameAsPrevious) {
-        sameAsPrevious->assign(n, false);
-        for (size_t k = 1; k < n; ++k)
-            (*sameAsPrevious)[k] = compare(entries[k - 1], entries[k]) == 0;
-    }
-    return order;
+    return SortedOrder(entries, compare, sameAsPrevious);
 }
 
 std::vector<size_t> CollatedLines::OrderByComparing(std::vector<bool>* sameAsPrevious) const {
@@ -217,16 +226,7 @@ std::vector<size_t> CollatedLines::OrderByKeyPrefix(std::vector<bool>* sameAsPre
         const int c = std::memcmp(a.key.data(), b.key.data(), kPrefix);
         return c != 0 ? c : Compare(a.index, b.index);
     };
-    std::stable_sort(entries.begin(), entries.end(),
-                     [&](const Entry& a, const Entry& b) { return compare(a, b) < 0; });
-    std::vector<size_t> order(n);
-    for (size_t k = 0; k < n; ++k) order[k] = entries[k].index;
-    if (sameAsPrevious) {
-        sameAsPrevious->assign(n, false);
-        for (size_t k = 1; k < n; ++k)
-            (*sameAsPrevious)[k] = compare(entries[k - 1], entries[k]) == 0;
-    }
-    return order;
+    return SortedOrder(entries, compare, sameAsPrevious);
 }
 
 StringList SortedUniqueLines(StringList lines, const Collator& collator) {
