@@ -68,8 +68,9 @@ public:
     void ProcessEvents() override {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         const auto now = std::chrono::steady_clock::now();
+        // One tick per second of the clock; time spent at the prompt is not made up for.
         if (now - lastTick_ >= std::chrono::seconds(1)) {
-            lastTick_ += std::chrono::seconds(1);
+            lastTick_ = now;
             watchdog_.tick();
         }
     }
