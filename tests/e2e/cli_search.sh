@@ -77,14 +77,19 @@ conns = []
 deadline = time.time() + 120
 s.settimeout(1)
 while time.time() < deadline:
-    try: conns.append(s.accept()[0])
+    try:
+        conns.append(s.accept()[0])
+        open(sys.argv[1] + "/connected", "w").close()
     except socket.timeout: pass
 PY
 pids+=($!)
 for _ in $(seq 100); do [ -s "$silent/ENGINES.CFG" ] && break; sleep 0.05; done
 "$cli" search --data-dir "$silent" x </dev/null >"$work/out" 2>"$work/err" &
 run=$!
-sleep 1.5
+# Once the engine has been reached the transfer hangs; Ctrl-C comes then.
+for _ in $(seq 600); do [ -e "$silent/connected" ] && break; sleep 0.05; done
+[ -e "$silent/connected" ] || fail "the silent engine was never asked"
+sleep 0.3
 kill -INT $run
 set +e; wait $run; rc=$?; set -e
 [ $rc -eq 1 ] || fail "halt exited $rc"
