@@ -10,7 +10,6 @@
 #include "cli/terminal.h"
 #include "core/archive/result_archive.h"
 #include "core/engines/engine_table.h"
-#include "core/results/page_extraction.h"
 #include "core/run/run_texts.h"
 #include "core/run/search_run.h"
 #include "core/settings/settings_file.h"
@@ -131,11 +130,11 @@ public:
             case OnError::Skip: choice = 2; break;
             case OnError::Ask: choice = Ask(); break;
         }
-        errorChoice_ = choice;
         DrawProgress();
         return choice;
     }
-    void SetErrorChoice(int choice) override { errorChoice_ = choice; }
+    // The terminal asks anew each time; there is no dialog whose choice would be kept.
+    void SetErrorChoice(int) override {}
 
     void ShowStatistics(int asked, const std::string& timeText, int succeeded, int failed) override {
         ClearProgress();
@@ -198,7 +197,6 @@ private:
     int maximum_ = 0;
     int position_ = 0;
     int32_t bytes_ = 0;
-    int errorChoice_ = 0;
     std::chrono::steady_clock::time_point lastTick_;
 };
 

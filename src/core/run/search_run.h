@@ -5,7 +5,6 @@
 // SearchFrontEnd, so the GUI, the CLI and the tests drive the same code.
 #include <atomic>
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "core/archive/search_record.h"
