@@ -1,5 +1,6 @@
-// Fetches a 64 MiB file from a local nginx, once with T_HTTP (HEAD and GET, as every search
-// does) and once with curl, and prints both times and their ratio.
+// Fetches a large file from a local nginx, with T_HTTP (HEAD and GET, as every search does)
+// and with curl, over plain HTTP and over TLS, and prints the times and their ratios. The
+// file is as large as a body the client keeps whole (kMaxBody); past it the client cuts.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -9,27 +10,30 @@
 #include <memory>
 #include <string>
 
+#include "core/limits.h"
 #include "core/net/tcpip.h"
 #include "support/net/real_servers.h"
+#include "support/net/tls_peers.h"
 
 namespace {
 
 using findlark::testing::NginxOrigin;
 using findlark::testing::TempDir;
 
-constexpr size_t kFileSize = 64u * 1024 * 1024;
+constexpr size_t kFileSize = findlark::kMaxBody;
 
 struct Origin {
     TempDir dir;
     NginxOrigin nginx{dir};
     std::string url;
+    std::string tlsUrl;
     std::string curl;
 };
 std::unique_ptr<Origin> origin;
 
-void BM_T_HTTP_Action(benchmark::State& state) {
+void BM_T_HTTP_Action(benchmark::State& state, bool tls) {
     findlark::T_HTTP http;
-    http.URL = origin->url;
+    http.URL = tls ? origin->tlsUrl : origin->url;
     for (auto _ : state) {
         http.Action();
         if (http.ErrorCode != findlark::ecNone || http.Content.Size() != kFileSize) {
@@ -40,8 +44,15 @@ void BM_T_HTTP_Action(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }
 
-void BM_Curl(benchmark::State& state) {
-    std::vector<std::string> argv{origin->curl, "-s", "-f", "-o", "/dev/null", origin->url};
+void BM_Curl(benchmark::State& state, bool tls) {
+    std::vector<std::string> argv{origin->curl, "-s", "-f", "-o", "/dev/null"};
+    if (tls) {
+        argv.insert(argv.end(),
+                    {"--cacert", findlark::testing::TestCertificates::Shared().Authority(),
+                     origin->tlsUrl});
+    } else {
+        argv.push_back(origin->url);
+    }
     std::vector<char*> args;
     for (std::string& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
@@ -57,8 +68,16 @@ void BM_Curl(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }
 
-BENCHMARK(BM_T_HTTP_Action)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-BENCHMARK(BM_Curl)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK_CAPTURE(BM_T_HTTP_Action, http, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
+BENCHMARK_CAPTURE(BM_Curl, http, false)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK_CAPTURE(BM_T_HTTP_Action, tls, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
+BENCHMARK_CAPTURE(BM_Curl, tls, true)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 // Keeps the mean real time of every run, so the ratio can be printed at the end.
 class RecordingReporter : public benchmark::ConsoleReporter {
@@ -92,11 +111,14 @@ int main(int argc, char** argv) {
     origin->dir.Write("root/file.bin", file);
     file.clear();
     file.shrink_to_fit();
-    if (!origin->nginx.Start("    sendfile on;\n")) {
+    const auto& certificates = findlark::testing::TestCertificates::Shared();
+    if (!origin->nginx.StartWithTls(certificates.Good(), certificates.Key(),
+                                    "    sendfile on;\n")) {
         std::fprintf(stderr, "nginx did not start:\n%s\n", origin->nginx.Log().c_str());
         return 1;
     }
     origin->url = origin->nginx.Url("/file.bin");
+    origin->tlsUrl = origin->nginx.HttpsUrl("localhost", "/file.bin");
 
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -104,13 +126,17 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     origin.reset();
 
-    const auto own = reporter.times.find("BM_T_HTTP_Action");
-    const auto other = reporter.times.find("BM_Curl");
-    if (own != reporter.times.end() && other != reporter.times.end() && other->second > 0) {
-        std::printf(
-            "\n64 MiB from local nginx: T_HTTP (HEAD+GET) %.1f ms, curl %.1f ms, "
-            "ratio %.2f (goal <= 1.25)\n",
-            own->second * 1000, other->second * 1000, own->second / other->second);
+    std::printf("\n");
+    for (const char* kind : {"http", "tls"}) {
+        const auto own = reporter.times.find(std::string("BM_T_HTTP_Action/") + kind);
+        const auto other = reporter.times.find(std::string("BM_Curl/") + kind);
+        if (own != reporter.times.end() && other != reporter.times.end() && other->second > 0) {
+            std::printf(
+                "%zu MiB from local nginx over %s: T_HTTP (HEAD+GET) %.1f ms, curl %.1f ms, "
+                "ratio %.2f (goal <= 1.25)\n",
+                kFileSize >> 20, kind, own->second * 1000, other->second * 1000,
+                own->second / other->second);
+        }
     }
     return 0;
 }

@@ -149,6 +149,16 @@ void BM_MergeResults(benchmark::State& state) {
     state.counters["hits"] = static_cast<double>(hits);
 }
 
+// What the first merge of a program run pays for its collator: creating it and finding its
+// ASCII ranks.
+void BM_CollatorFirstUse(benchmark::State& state) {
+    for (auto _ : state) {
+        const Collator collator("de_DE");
+        benchmark::DoNotOptimize(collator.AsciiRanks());
+    }
+}
+
+BENCHMARK(BM_CollatorFirstUse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtractResultPage)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MergeResults)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 

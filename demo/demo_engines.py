@@ -3,23 +3,29 @@
 several web search engines, each in its own markup, so Findlark's whole job can be shown and
 tested without internet.
 
-    demo_engines.py --data-dir DIR [--lifetime SECONDS] [--port N]
+    demo_engines.py --data-dir DIR [--lifetime SECONDS] [--port N] [--latency MS]
+                    [--tls-cert PEM --tls-key PEM]
 
 Binds 127.0.0.1 (a free port unless --port is given), writes DIR/ENGINES.CFG from the
 ENGINES.CFG beside this script with its address pointing at the real port, prints
-"port N" and serves until the lifetime (default 900 s) is over.
+"port N" and serves until the lifetime (default 900 s) is over. With a certificate for
+"localhost" the engine "Sicher" answers over TLS on a second free port (printed as
+"tls-port N"); without one its entry is left out of ENGINES.CFG. With --latency every answer
+(HEAD, GET or POST) is held back MS milliseconds, like a search engine far away.
 """
 import argparse
 import http.server
 import os
 import re
 import socketserver
+import ssl
 import sys
 import threading
 import time
 import urllib.parse
 
 TEMPLATE_ADDRESS = "127.0.0.1:8765"
+TEMPLATE_TLS_ADDRESS = "localhost:8766"
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 # The documents the engines find: (slug, title, description). Windows-1252 text.
@@ -57,6 +63,7 @@ ENGINE_DOCS = {
     "netguide": [1, 2, 3, 10, 11],
     "globus": [0, 4, 5, 7, 11],
     "newsarchiv": [1, 6, 8],
+    "sicher": [0, 1, 3, 9, 11],
 }
 
 
@@ -129,7 +136,7 @@ def page_newsarchiv(base, query, hits):
 
 
 PAGES = {"alpha": page_alpha, "beta": page_beta, "netguide": page_netguide,
-         "globus": page_globus, "newsarchiv": page_newsarchiv}
+         "globus": page_globus, "newsarchiv": page_newsarchiv, "sicher": page_alpha}
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -141,9 +148,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
             sys.stderr.write("demo: " + fmt % args + "\n")
 
     def base(self):
+        if self.server.secure:
+            return "https://localhost:%d/" % self.server.server_address[1]
         return "http://%s:%d/" % self.server.server_address
 
     def send_page(self, lines, status=200):
+        if self.server.latency > 0:
+            time.sleep(self.server.latency / 1000.0)
         body = "\r\n".join(lines).encode("cp1252", "replace") + b"\r\n"
         self.send_response(status)
         self.send_header("Content-Type", "text/html; charset=windows-1252")
@@ -194,12 +205,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     allow_reuse_address = True
+    request_queue_size = 128  # a parallel run connects to every engine at once
 
 
-def write_engine_file(data_dir, address):
+def write_engine_file(data_dir, address, tls_address):
     with open(os.path.join(HERE, "ENGINES.CFG"), "rb") as f:
         text = f.read()
     text = text.replace(TEMPLATE_ADDRESS.encode(), address.encode())
+    if tls_address:
+        text = text.replace(TEMPLATE_TLS_ADDRESS.encode(), tls_address.encode())
+    else:
+        # Without a certificate the TLS engine's block becomes an empty slot.
+        lines = text.split(b"\r\n")
+        at = next(i for i, l in enumerate(lines) if TEMPLATE_TLS_ADDRESS.encode() in l) - 3
+        lines[at:at + 12] = [b"", b"FALSE", b"FALSE", b"", b"", b"", b"", b"0", b"0", b"", b"", b""]
+        text = b"\r\n".join(lines)
     os.makedirs(data_dir, exist_ok=True)
     with open(os.path.join(data_dir, "ENGINES.CFG"), "wb") as f:
         f.write(text)
@@ -210,23 +230,52 @@ def main():
     ap.add_argument("--data-dir", help="write ENGINES.CFG for this server into DIR")
     ap.add_argument("--lifetime", type=float, default=900, help="seconds until the server stops")
     ap.add_argument("--port", type=int, default=0)
+    ap.add_argument("--latency", type=float, default=0, metavar="MS",
+                    help="hold every answer back MS milliseconds")
     ap.add_argument("--verbose", action="store_true")
+    ap.add_argument("--tls-cert", help="certificate chain for localhost (PEM)")
+    ap.add_argument("--tls-key", help="its private key (PEM)")
     args = ap.parse_args()
 
     server = Server(("127.0.0.1", args.port), Handler)
     server.verbose = args.verbose
+    server.secure = False
+    servers = [server]
+    tls_address = None
+    if args.tls_cert:
+        secure = Server(("127.0.0.1", 0), Handler)
+        secure.verbose = args.verbose
+        secure.secure = True
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.tls_cert, args.tls_key)
+        secure.socket = context.wrap_socket(secure.socket, server_side=True)
+        servers.append(secure)
+        tls_address = "localhost:%d" % secure.server_address[1]
+    for each in servers:
+        each.latency = args.latency
     host, port = server.server_address
     if args.data_dir:
-        write_engine_file(args.data_dir, "%s:%d" % (host, port))
+        write_engine_file(args.data_dir, "%s:%d" % (host, port), tls_address)
     print("port %d" % port, flush=True)
-    stopper = threading.Timer(args.lifetime, server.shutdown)
+    if tls_address:
+        print("tls-port %d" % servers[1].server_address[1], flush=True)
+    for extra in servers[1:]:
+        threading.Thread(target=extra.serve_forever, kwargs={"poll_interval": 0.2},
+                         daemon=True).start()
+
+    def stop():
+        for s in servers:
+            s.shutdown()
+
+    stopper = threading.Timer(args.lifetime, stop)
     stopper.daemon = True
     stopper.start()
     try:
         server.serve_forever(poll_interval=0.2)
     except KeyboardInterrupt:
         pass
-    server.server_close()
+    for s in servers:
+        s.server_close()
 
 
 if __name__ == "__main__":

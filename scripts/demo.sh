@@ -3,7 +3,8 @@
 # builds, starts the demo engine server on 127.0.0.1 and runs Findlark on a fresh demo data
 # directory (build/demo-data): a search for the given words (default: a German query), then
 # the path of Suchergebnis.htm and the top meta hits. With --gui the main window opens on
-# the same data directory instead, the demo engines running behind it.
+# the same data directory instead, the demo engines running behind it. One engine answers
+# over TLS with a throwaway certificate authority that only this run trusts (SSL_CERT_FILE).
 #   scripts/demo.sh [--gui] [WORD...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,11 +21,15 @@ cmake --build --preset default -j "$(nproc)" >/dev/null
 data=$root/build/demo-data
 mkdir -p "$data"
 out=$(mktemp)
-python3 demo/demo_engines.py --data-dir "$data" --lifetime 1800 >"$out" &
+certs=$(mktemp -d)
+bash demo/make_certificates.sh "$certs"
+export SSL_CERT_FILE=$certs/ca.pem
+python3 demo/demo_engines.py --data-dir "$data" --lifetime 1800 \
+  --tls-cert "$certs/server.pem" --tls-key "$certs/server.key" >"$out" &
 server=$!
-trap 'kill $server 2>/dev/null || true; rm -f "$out"' EXIT
-for _ in $(seq 50); do grep -q '^port ' "$out" && break; sleep 0.1; done
-echo "Demo engines on 127.0.0.1:$(awk '{print $2}' "$out"), data directory $data"
+trap 'kill $server 2>/dev/null || true; rm -rf "$out" "$certs"' EXIT
+for _ in $(seq 50); do grep -q '^tls-port ' "$out" && break; sleep 0.1; done
+echo "Demo engines on 127.0.0.1:$(awk '/^port /{print $2}' "$out"), over TLS on localhost:$(awk '/^tls-port /{print $2}' "$out"), data directory $data"
 
 if [ $gui -eq 1 ]; then
   cd "$data"

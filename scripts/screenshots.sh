@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Saves a PNG of every window (the main window on each tab, the About box, the first-start
-# hint, the Options dialog on each tab, the splash) into build/screenshots/, drawn on Qt's
+# Saves a PNG of every window (the main window on each tab, during a run and after it, the
+# About box, the first-start hint, the Options dialog on each tab, the two dialogs of a run,
+# the splash) into build/screenshots/, drawn on Qt's
 # offscreen platform: once at the designed 120 pixels per inch and once at 96
 # (build/screenshots/96dpi/).
 #   scripts/screenshots.sh [DATA_DIR]   DATA_DIR holds the ENGINES.CFG to show; default: demo/

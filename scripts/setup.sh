@@ -4,12 +4,14 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
-  libicu-dev libsecret-1-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev qt6-translations-l10n
+  libicu-dev libsecret-1-dev libglib2.0-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth fonts-dejavu-core fonts-liberation
   dbus dbus-x11 gnome-keyring libsecret-tools
   python3 nginx-light tinyproxy curl
+  dpkg-dev file desktop-file-utils appstream
+  libssl-dev openssl
 )
 
 missing=()

@@ -1,15 +1,18 @@
 // findlark-cli search: the search run of the main window, driven from a terminal.
+#include <poll.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "cli/commands.h"
 #include "cli/terminal.h"
 #include "core/archive/result_archive.h"
 #include "core/engines/engine_table.h"
+#include "core/limits.h"
+#include "core/publisher.h"
 #include "core/run/run_texts.h"
 #include "core/run/search_run.h"
 #include "core/settings/settings_file.h"
@@ -19,12 +22,26 @@ namespace findlark::cli {
 
 namespace {
 
+constexpr int kMaxParallel = 36;
+
 enum class OnError { Ask, Skip, Retry, Abort };
 
 std::atomic<bool>* g_stopRequested = nullptr;
+std::atomic<int> g_interrupts{0};
+int g_wakeFd = -1;  // the terminal's wait sleeps on it
 
+void WakeTheWait() {
+    const uint64_t one = 1;
+    if (g_wakeFd >= 0 && ::write(g_wakeFd, &one, sizeof one) < 0) {
+        // A full counter is already a wake-up.
+    }
+}
+
+// The first Ctrl-C halts the search; a second one ends the program at once.
 extern "C" void OnInterrupt(int) {
+    if (g_interrupts.fetch_add(1) > 0) _exit(128 + SIGINT);
     if (g_stopRequested) *g_stopRequested = true;
+    WakeTheWait();
 }
 
 // "1,3,40-42": slot numbers and ranges of 1 to 72.
@@ -50,29 +67,46 @@ bool ParseEngineList(const std::string& list, std::array<bool, kEngineSlots + 1>
 }
 
 class TerminalFrontEnd : public SearchFrontEnd {
-public:
-    TerminalFrontEnd(std::string searchText, EngineTable& engines, SettingsState& settings,
-                     const SettingsRecord& record, const std::array<bool, kEngineSlots + 1>& ticked,
-                     OnError onError, Watchdog& watchdog)
+  public:
+    TerminalFrontEnd(std::string searchText, std::string dataDir, EngineTable& engines,
+                     SettingsState& settings, const SettingsRecord& record,
+                     const std::array<bool, kEngineSlots + 1>& ticked, OnError onError,
+                     Watchdog& watchdog, const T_HTTP& http)
         : text_(std::move(searchText)),
+          dataDir_(std::move(dataDir)),
           engines_(engines),
           settings_(settings),
           record_(record),
           ticked_(ticked),
           onError_(onError),
           watchdog_(watchdog),
+          http_(http),
           tty_(::isatty(STDOUT_FILENO) != 0),
           lastTick_(std::chrono::steady_clock::now()) {}
 
+    // Sleeps until the worker ends, Ctrl-C comes or the next second is due, whichever is first.
     void ProcessEvents() override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        const auto now = std::chrono::steady_clock::now();
+        using namespace std::chrono;
+        const auto due = lastTick_ + seconds(1);
+        auto now = steady_clock::now();
+        if (now < due) {
+            pollfd p{g_wakeFd, POLLIN, 0};
+            const auto wait = ceil<milliseconds>(due - now).count();
+            if (::poll(&p, 1, static_cast<int>(wait)) > 0) {
+                uint64_t count;
+                if (::read(g_wakeFd, &count, sizeof count) < 0) {
+                    // Nothing to take: another wait took it.
+                }
+            }
+            now = steady_clock::now();
+        }
         // One tick per second of the clock; time spent at the prompt is not made up for.
-        if (now - lastTick_ >= std::chrono::seconds(1)) {
+        if (now >= due) {
             lastTick_ = now;
             watchdog_.tick();
         }
     }
+    void Wake() override { WakeTheWait(); }
 
     std::string SearchText() override { return text_; }
 
@@ -92,7 +126,9 @@ public:
         return true;
     }
 
-    bool ErrorAutoTicked() override { return onError_ == OnError::Skip; }
+    // The terminal has no box that skips silently: every failure comes to ShowTransferError,
+    // which prints it and answers as --on-error says, a skip included.
+    bool ErrorAutoTicked() override { return false; }
 
     void ShowStatus(const std::string& text) override {
         ClearProgress();
@@ -119,24 +155,38 @@ public:
         maximum_ = 0;
     }
     void MarkEngine(int, bool) override {}
-
-    int ShowTransferError(int code) override {
+    void ShowAnswerCut(int) override {
         ClearProgress();
-        std::printf("Fehler ! %s\n", ToTerminal(MessageFor(code)).c_str());
-        int choice = 2;
+        std::printf("Antwort nach %zu MiB abgeschnitten\n", kMaxBody >> 20);
+        DrawProgress();
+    }
+
+    TransferChoice ShowTransferError(int code) override {
+        ClearProgress();
+        PrintFailure(code);
+        TransferChoice choice = TransferChoice::Skip;
         switch (onError_) {
-            case OnError::Retry: choice = 1; break;
-            case OnError::Abort: choice = 3; break;
-            case OnError::Skip: choice = 2; break;
-            case OnError::Ask: choice = Ask(); break;
+            case OnError::Retry:
+                choice = TransferChoice::Retry;
+                break;
+            case OnError::Abort:
+                choice = TransferChoice::Abort;
+                break;
+            case OnError::Skip:
+                choice = TransferChoice::Skip;
+                break;
+            case OnError::Ask:
+                choice = Ask();
+                break;
         }
         DrawProgress();
         return choice;
     }
     // The terminal asks anew each time; there is no dialog whose choice would be kept.
-    void SetErrorChoice(int) override {}
+    void SetErrorChoice(TransferChoice) override {}
 
-    void ShowStatistics(int asked, const std::string& timeText, int succeeded, int failed) override {
+    void ShowStatistics(int asked, const std::string& timeText, int succeeded,
+                        int failed) override {
         ClearProgress();
         std::printf("%s\n", ToTerminal("Suche erfolgreich beendet").c_str());
         std::printf("%d %s\n", asked, ToTerminal("Suchmaschinen abgefragt:").c_str());
@@ -148,24 +198,45 @@ public:
     void ShowNotice(const std::string& text) override {
         ClearProgress();
         std::fflush(stdout);
-        std::fprintf(stderr, "%s\n", ToTerminal(text).c_str());
+        std::fprintf(stderr, "%s\n", ToTerminalKeeping(text, dataDir_).c_str());
     }
 
     int32_t Bytes() const { return bytes_; }
 
-private:
-    int Ask() {
-        if (!::isatty(STDIN_FILENO)) return 2;
+  private:
+    // The engine's failure line, then why a TLS handshake failed, when one did.
+    void PrintFailure(int code) {
+        std::printf("Fehler ! %s\n", ToTerminal(MessageFor(code)).c_str());
+        if (code == ecSocket && !http_.TlsFailure.empty()) {
+            std::printf("TLS: %s\n", http_.TlsFailure.c_str());
+        }
+    }
+
+    TransferChoice Ask() {
+        if (!::isatty(STDIN_FILENO)) return TransferChoice::Skip;
         for (;;) {
-            std::printf("%s", ToTerminal("[w] Wiederholen, [u] \xDC" "berspringen, [a] Abbrechen? ").c_str());
+            std::printf("%s", ToTerminal("[w] Wiederholen, [u] \xDC"
+                                         "berspringen, [a] Abbrechen? ")
+                                  .c_str());
             std::fflush(stdout);
             char line[64];
-            if (!std::fgets(line, sizeof line, stdin)) return 2;  // end of input or Ctrl-C: skip
+            if (!std::fgets(line, sizeof line, stdin))
+                return TransferChoice::Skip;  // end of input or Ctrl-C
             switch (line[0]) {
-                case 'w': case 'W': case '1': return 1;
-                case 'u': case 'U': case '2': return 2;
-                case 'a': case 'A': case '3': return 3;
-                default: break;
+                case 'w':
+                case 'W':
+                case '1':
+                    return TransferChoice::Retry;
+                case 'u':
+                case 'U':
+                case '2':
+                    return TransferChoice::Skip;
+                case 'a':
+                case 'A':
+                case '3':
+                    return TransferChoice::Abort;
+                default:
+                    break;
             }
         }
     }
@@ -186,12 +257,14 @@ private:
     }
 
     std::string text_;
+    std::string dataDir_;
     EngineTable& engines_;
     SettingsState& settings_;
     SettingsRecord record_;
     std::array<bool, kEngineSlots + 1> ticked_;
     OnError onError_;
     Watchdog& watchdog_;
+    const T_HTTP& http_;
     bool tty_;
     bool drawn_ = false;
     int maximum_ = 0;
@@ -215,6 +288,7 @@ int RunSearch(const Args& given) {
     std::string engineList;
     bool enginesGiven = false;
     std::string onErrorText;
+    std::string parallelText;
     std::vector<std::string> words;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -233,9 +307,15 @@ int RunSearch(const Args& given) {
             engineList = a.substr(10);
             enginesGiven = true;
         } else if (a == "--on-error") {
-            if (!value(onErrorText)) return SearchUsage("--on-error needs ask, skip, retry or abort"), kExitUsage;
+            if (!value(onErrorText))
+                return SearchUsage("--on-error needs ask, skip, retry or abort"), kExitUsage;
         } else if (a.rfind("--on-error=", 0) == 0) {
             onErrorText = a.substr(11);
+        } else if (a == "--parallel") {
+            if (!value(parallelText))
+                return SearchUsage("--parallel needs a number from 1 to 36"), kExitUsage;
+        } else if (a.rfind("--parallel=", 0) == 0) {
+            parallelText = a.substr(11);
         } else if (a.size() > 1 && a[0] == '-' && words.empty()) {
             return SearchUsage(("unknown option " + a).c_str()), kExitUsage;
         } else {
@@ -257,42 +337,69 @@ int RunSearch(const Args& given) {
 
     std::array<bool, kEngineSlots + 1> ticked{};
     if (enginesGiven) {
-        if (!ParseEngineList(engineList, ticked)) return SearchUsage("malformed engine list"), kExitUsage;
+        if (!ParseEngineList(engineList, ticked))
+            return SearchUsage("malformed engine list"), kExitUsage;
     } else {
         ticked = settingsFile.Record.EngineSelected;
     }
 
     OnError onError = settingsFile.Record.ErrorAuto ? OnError::Skip : OnError::Ask;
-    if (onErrorText == "ask") onError = OnError::Ask;
-    else if (onErrorText == "skip") onError = OnError::Skip;
-    else if (onErrorText == "retry") onError = OnError::Retry;
-    else if (onErrorText == "abort") onError = OnError::Abort;
-    else if (!onErrorText.empty()) return SearchUsage("--on-error takes ask, skip, retry or abort"), kExitUsage;
+    if (onErrorText == "ask")
+        onError = OnError::Ask;
+    else if (onErrorText == "skip")
+        onError = OnError::Skip;
+    else if (onErrorText == "retry")
+        onError = OnError::Retry;
+    else if (onErrorText == "abort")
+        onError = OnError::Abort;
+    else if (!onErrorText.empty())
+        return SearchUsage("--on-error takes ask, skip, retry or abort"), kExitUsage;
+
+    // Engines asked at once; they fail without a prompt, so only skip and abort go with it.
+    int parallel = 1;
+    if (!parallelText.empty()) {
+        const auto n = parallelText.find_first_not_of("0123456789") == std::string::npos
+                           ? ParseWholeNumber(parallelText)
+                           : std::nullopt;
+        if (!n || *n < 1 || *n > kMaxParallel)
+            return SearchUsage("--parallel takes a number from 1 to 36"), kExitUsage;
+        parallel = *n;
+        if (onErrorText.empty()) onError = OnError::Skip;
+        if (onError != OnError::Skip && onError != OnError::Abort) {
+            return SearchUsage("--parallel takes --on-error skip or abort"), kExitUsage;
+        }
+    }
 
     T_HTTP http;
     Watchdog watchdog(http.Abort);
     SettingsState settings(watchdog.ActiveTimeout);
-    HTMLSummary summary(dataDir, "Findlark");
-    TerminalFrontEnd frontEnd(text, engines, settings, settingsFile.Record, ticked, onError, watchdog);
+    HTMLSummary summary(dataDir, ApplicationTitle);
+    TerminalFrontEnd frontEnd(text, dataDir, engines, settings, settingsFile.Record, ticked,
+                              onError, watchdog, http);
     bool firstSearch = true;  // every CLI process is a first search
     SearchRun run(frontEnd, dataDir, engines, settings, http, watchdog, summary, firstSearch);
+    run.Parallel = parallel;
 
+    g_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     g_stopRequested = &run.StopRequested;
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
 
-    run.btn_doitClick();
+    run.Start();
     g_stopRequested = nullptr;
 
     const SearchOutcome& outcome = run.LastOutcome();
     if (!outcome.started) return kExitUsage;
     std::printf("%d Byte empfangen\n", frontEnd.Bytes());
     const SearchRecord& record = outcome.record;
+    // Paths are printed as the bytes they are.
     std::printf("%s: %s (%zu Treffer)\n", ToTerminal(record.EntryNames[kMetaEntry]).c_str(),
-                ToTerminal(PageFilePath(dataDir, record.EntryPageIds[kMetaEntry])).c_str(), record.MetaHitCount);
-    std::printf("Suchergebnis.htm: %s\n", ToTerminal(summary.Path()).c_str());
+                PageFilePath(dataDir, record.EntryPageIds[kMetaEntry]).c_str(),
+                record.MetaHitCount);
+    std::printf("Suchergebnis.htm: %s\n", summary.Path().c_str());
+    if (!outcome.failure.empty()) return kExitFileNotWritten;
     return outcome.halted ? 1 : 0;
 }
 

@@ -9,13 +9,18 @@ namespace findlark::cli {
 using Args = std::vector<std::string>;
 
 inline constexpr int kExitUsage = 2;
+inline constexpr int kExitFileNotWritten = 3;
 
 int RunEngines(const Args& args);
 // Opens the summary page in a browser; 2 after a message.
 int RunShow(const Args& args);
 // Runs a search on the ticked (or listed) engines; 0 when it ran, 1 after a halt, 2 when it
-// could not start.
+// could not start, 3 when a file of the run could not be written.
 int RunSearch(const Args& args);
+
+// Asks one engine and shows the raw answer, the cut page and the hits; writes nothing.
+// 0 when an answer came, 1 after a transfer error, 2 for a usage error.
+int RunTry(const Args& args);
 
 // "--data-dir DIR" (also "--data-dir=DIR") read from args; DIR defaults to the current
 // directory. Returns the data directory with its trailing separator, or nothing after a

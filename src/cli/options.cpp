@@ -18,7 +18,8 @@ bool TakeDataDir(Args& args, std::string& dataDir) {
                 return false;
             }
             dir = args[i + 1];
-            args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+            args.erase(args.begin() + static_cast<long>(i),
+                       args.begin() + static_cast<long>(i) + 2);
             --i;
         } else if (args[i].rfind("--data-dir=", 0) == 0) {
             dir = args[i].substr(11);
@@ -30,8 +31,7 @@ bool TakeDataDir(Args& args, std::string& dataDir) {
         char cwd[PATH_MAX];
         dir = getcwd(cwd, sizeof cwd) ? cwd : ".";
     }
-    if (dir.back() != kPathSeparator) dir += kPathSeparator;
-    dataDir = dir;
+    dataDir = WithTrailingSeparator(dir);
     return true;
 }
 

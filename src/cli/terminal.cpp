@@ -35,4 +35,15 @@ std::string ToTerminal(std::string_view text) {
     return Cp1252ToUtf8(text);
 }
 
+std::string ToTerminalKeeping(std::string_view text, std::string_view path) {
+    if (path.empty()) return ToTerminal(text);
+    std::string out;
+    for (size_t at; (at = text.find(path)) != std::string_view::npos;
+         text.remove_prefix(at + path.size())) {
+        out += ToTerminal(text.substr(0, at));
+        out += path;
+    }
+    return out + ToTerminal(text);
+}
+
 }  // namespace findlark::cli

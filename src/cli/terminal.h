@@ -11,5 +11,8 @@ std::string FromTerminal(std::string_view text);
 // A core text for the terminal: as it stands under a Latin-1 or Windows-1252 locale,
 // UTF-8 otherwise.
 std::string ToTerminal(std::string_view text);
+// The same, but every occurrence of `path` stays the bytes it is: a file path names a file
+// whatever the locale says, so it is printed as the file system holds it.
+std::string ToTerminalKeeping(std::string_view text, std::string_view path);
 
 }  // namespace findlark::cli

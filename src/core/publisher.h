@@ -3,6 +3,9 @@
 
 namespace findlark {
 
+// The application title: window captions, the pages' headers and the overview page.
+inline constexpr char ApplicationTitle[] = "Findlark";
+
 inline constexpr char PublisherNotice[] = "Findlark - Metasuche im Netz";
 inline constexpr char PublisherHomePage[] = "http://www.findlark.example/";
 inline constexpr char PublisherMailAddress[] = "info@findlark.example";

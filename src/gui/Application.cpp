@@ -1,8 +1,10 @@
 #include "gui/Application.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QTranslator>
 
 #include "gui/DesignScale.h"
 #include "gui/Glyphs.h"
@@ -44,6 +46,15 @@ class FindlarkStyle : public QProxyStyle {
 
 void InitApplication() {
     QCoreApplication::setApplicationName(kApplicationTitle);
+    // Qt's own dialogs, buttons and edit menus speak the program's language.
+    static bool translated = false;
+    if (!translated) {
+        auto* qtGerman = new QTranslator(QCoreApplication::instance());
+        translated = qtGerman->load(QStringLiteral("qtbase_de"),
+                                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+                     QCoreApplication::installTranslator(qtGerman);
+        if (!translated) delete qtGerman;
+    }
     QApplication::setStyle(new FindlarkStyle);
     InstallFontSubstitutes();
     QApplication::setWindowIcon(QIcon(ProgramIcon(QSize(32, 32))));

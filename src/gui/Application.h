@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "core/publisher.h"
+
 namespace findlark::gui {
 
 class TStartupForm;
@@ -15,7 +17,7 @@ class TFehler;
 class TForm5;
 class TResultForm;
 
-inline const QString kApplicationTitle = QStringLiteral("Findlark");
+inline const QString kApplicationTitle = QString::fromLatin1(ApplicationTitle);
 
 // Exit status when the engine definition file is missing.
 inline constexpr int kExitEngineFileMissing = 1;

@@ -1,5 +1,6 @@
 #include "gui/Glyphs.h"
 
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -128,18 +129,23 @@ QPixmap LogoPixmap(QSize size) {
     p.setRenderHint(QPainter::TextAntialiasing);
     const qreal h = size.height();
     const qreal w = size.width();
-    DrawMagnifier(p, QRectF(w * 0.02, h * 0.1, h * 0.8, h * 0.8), QColor(30, 90, 160));
     QFont f(QStringLiteral("DejaVu Serif"));
     f.setBold(true);
     f.setItalic(true);
     f.setPixelSize(qMax(1, qRound(h * 0.55)));
     p.setFont(f);
-    const QRectF textBox(h * 0.95, 0, w - h * 0.95, h);
+    const QString name = QStringLiteral("Findlark");
+    // The magnifier, a gap and the name, centred as one drawing (the name by its ink).
+    const qreal glass = h * 0.8;
+    const qreal gap = h * 0.12;
+    const qreal inkRight = QFontMetricsF(f).tightBoundingRect(name).right();
+    const qreal left = qMax<qreal>(0, (w - (glass + gap + inkRight)) / 2);
+    DrawMagnifier(p, QRectF(left, h * 0.1, glass, glass), QColor(30, 90, 160));
+    const QRectF textBox(left + glass + gap, 0, w - (left + glass + gap), h);
     p.setPen(QColor(255, 255, 255, 160));
-    p.drawText(textBox.translated(1, 1), Qt::AlignVCenter | Qt::AlignLeft,
-               QStringLiteral("Findlark"));
+    p.drawText(textBox.translated(1, 1), Qt::AlignVCenter | Qt::AlignLeft, name);
     p.setPen(QColor(20, 50, 110));
-    p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Findlark"));
+    p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, name);
     return pm;
 }
 

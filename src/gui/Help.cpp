@@ -1,11 +1,11 @@
 #include "gui/Help.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 
+#include "gui/DataHome.h"
 #include "gui/ShowNotice.h"
 
 namespace findlark::gui {
@@ -25,11 +25,7 @@ HelpSystem& Help() {
 
 void SetHelpSystem(std::unique_ptr<HelpSystem> help) { Current() = std::move(help); }
 
-QStringList BrowserHelp::DefaultSearchDirs() {
-    const QString appDir = QCoreApplication::applicationDirPath();
-    return {appDir + QStringLiteral("/help"), appDir + QStringLiteral("/../share/findlark/help"),
-            QStringLiteral(FINDLARK_HELP_SOURCE_DIR)};
-}
+QStringList BrowserHelp::DefaultSearchDirs() { return InstalledDirs(QStringLiteral("help")); }
 
 BrowserHelp::BrowserHelp(QStringList searchDirs) : searchDirs_(std::move(searchDirs)) {}
 

@@ -27,7 +27,7 @@ void SetHelpSystem(std::unique_ptr<HelpSystem> help);
 
 class BrowserHelp : public HelpSystem {
   public:
-    // Next to the program, in the installed data folder, then in the source tree.
+    // Next to the program, then in the installed data folder.
     static QStringList DefaultSearchDirs();
 
     explicit BrowserHelp(QStringList searchDirs = DefaultSearchDirs());

@@ -6,6 +6,7 @@
 #include "gui/Application.h"
 #include "gui/DesignScale.h"
 #include "gui/Glyphs.h"
+#include "gui/PlainLabel.h"
 
 namespace findlark::gui {
 
@@ -29,12 +30,7 @@ TForm2::TForm2(QWidget* parent)
     setFixedSize(s.size(kClientWidth, kClientHeight));
     setFont(s.font(kFontSansSerif, 13));
 
-    auto label = [&](const char* name) {
-        auto* l = new QLabel(this);
-        l->setObjectName(QString::fromLatin1(name));
-        l->setTextFormat(Qt::PlainText);
-        return l;
-    };
+    auto label = [&](const char* name) { return MakeLabel(this, name); };
 
     Label1 = label("Label1");
     Label1->setText(QStringLiteral("Programminformation"));

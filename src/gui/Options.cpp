@@ -22,18 +22,12 @@
 #include "gui/Application.h"
 #include "gui/DesignScale.h"
 #include "gui/Help.h"
+#include "gui/PlainLabel.h"
 #include "gui/QtText.h"
 
 namespace findlark::gui {
 
 namespace {
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 QCheckBox* MakeCheck(QWidget* parent, const char* name, const QString& caption, bool ticked) {
     auto* box = new QCheckBox(caption, parent);

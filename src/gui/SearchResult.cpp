@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "gui/DesignScale.h"
+#include "gui/PlainLabel.h"
 
 namespace findlark::gui {
 
@@ -17,9 +18,7 @@ TResultForm::TResultForm(QWidget* parent)
     setFont(s.font(kFontSansSerif, 13));
 
     auto label = [&](const char* name, const QString& text, int left, int top) {
-        auto* l = new QLabel(text, this);
-        l->setObjectName(QString::fromLatin1(name));
-        l->setTextFormat(Qt::PlainText);
+        QLabel* l = MakeLabel(this, name, text);
         s.placeAutoSized(l, left, top);
         return l;
     };

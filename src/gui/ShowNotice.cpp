@@ -20,12 +20,10 @@ ScriptedNotices::~ScriptedNotices() { g_script = previous_; }
 
 void SetAutoCloseNotices(bool on) { g_autoClose = on; }
 
-void ShowNotice(const QString& text) {
-    if (g_script) {
-        g_script->texts_.append(text);
-        return;
-    }
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), text, QMessageBox::Ok);
+namespace {
+// The modal box with one "OK" button; in an unattended run it is echoed and closes by itself.
+void ShowBox(QMessageBox::Icon icon, const QString& caption, const QString& text) {
+    QMessageBox box(icon, caption, text, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     if (g_autoClose) {
         std::fprintf(stderr, "%s\n", text.toUtf8().constData());
@@ -34,20 +32,22 @@ void ShowNotice(const QString& text) {
     }
     box.exec();
 }
+}  // namespace
+
+void ShowNotice(const QString& text) {
+    if (g_script) {
+        g_script->texts_.append(text);
+        return;
+    }
+    ShowBox(QMessageBox::Question, QStringLiteral("Confirm"), text);
+}
 
 void ShowErrorMessage(const QString& text) {
     if (g_script) {
         g_script->texts_.append(text);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, kApplicationTitle, text, QMessageBox::Ok);
-    box.setTextFormat(Qt::PlainText);
-    if (g_autoClose) {
-        std::fprintf(stderr, "%s\n", text.toUtf8().constData());
-        std::fflush(stderr);
-        QTimer::singleShot(kAutoCloseDelayMs, &box, &QMessageBox::accept);
-    }
-    box.exec();
+    ShowBox(QMessageBox::Critical, kApplicationTitle, text);
 }
 
 void ShowNotice(std::string_view cp1252Text) { ShowNotice(FromCp1252(cp1252Text)); }

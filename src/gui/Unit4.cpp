@@ -8,6 +8,7 @@
 
 #include "core/run/run_texts.h"
 #include "gui/DesignScale.h"
+#include "gui/PlainLabel.h"
 #include "gui/QtText.h"
 
 namespace findlark::gui {
@@ -29,9 +30,7 @@ TFehler::TFehler(QWidget* parent)
     Label1->setPalette(red);
     s.placeAutoSized(Label1, 26, 16);
 
-    Label2 = new QLabel(this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setTextFormat(Qt::PlainText);
+    Label2 = MakeLabel(this, "Label2");
     s.place(Label2, 27, 61, kClientWidth - 27 - 8, 20);
 
     auto button = [&](const char* name, const QString& caption, int left, int width) {
@@ -53,20 +52,20 @@ TFehler::TFehler(QWidget* parent)
     }
 }
 
-int TFehler::ShowTransferError(int code) {
+TransferChoice TFehler::ShowTransferError(int code) {
     Label2->setText(FromCp1252(MessageFor(code)));
     exec();
-    return ErrorChoice;
+    return static_cast<TransferChoice>(ErrorChoice);
 }
 
-void TFehler::Choose(int choice) {
-    ErrorChoice = choice;
-    done(choice);
+void TFehler::Choose(TransferChoice choice) {
+    ErrorChoice = static_cast<int32_t>(choice);
+    done(ErrorChoice);
 }
 
-void TFehler::Button1Click() { Choose(1); }
-void TFehler::Button2Click() { Choose(2); }
-void TFehler::Button3Click() { Choose(3); }
+void TFehler::Button1Click() { Choose(TransferChoice::Retry); }
+void TFehler::Button2Click() { Choose(TransferChoice::Skip); }
+void TFehler::Button3Click() { Choose(TransferChoice::Abort); }
 
 void TFehler::closeEvent(QCloseEvent* event) {
     // done() hides the dialog without a close event; any other close is refused.

@@ -2,6 +2,9 @@
 // The transfer error dialog: why an engine could not be asked, and whether to retry it, skip
 // it or abort the run. Only its three buttons close it.
 #include <QDialog>
+#include <cstdint>
+
+#include "core/run/search_run.h"
 
 class QLabel;
 class QPushButton;
@@ -17,10 +20,10 @@ class TFehler : public QDialog {
     explicit TFehler(QWidget* parent = nullptr);
 
     // Shows MessageFor(code) modally; returns ErrorChoice once a button closed the dialog.
-    int ShowTransferError(int code);
+    TransferChoice ShowTransferError(int code);
 
-    // 1 retry, 2 skip, 3 abort; kept from one showing to the next.
-    int ErrorChoice = 0;
+    // A TransferChoice value (1 retry, 2 skip, 3 abort); kept from one showing to the next.
+    int32_t ErrorChoice = 0;
 
     void Button1Click();
     void Button2Click();
@@ -40,7 +43,7 @@ class TFehler : public QDialog {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    void Choose(int choice);
+    void Choose(TransferChoice choice);
 };
 
 }  // namespace findlark::gui

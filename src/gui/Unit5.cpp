@@ -7,6 +7,7 @@
 
 #include "gui/Application.h"
 #include "gui/DesignScale.h"
+#include "gui/PlainLabel.h"
 
 namespace findlark::gui {
 
@@ -22,12 +23,7 @@ TForm5::TForm5(QWidget* parent)
     setPalette(pal);
     setAutoFillBackground(true);
 
-    auto label = [&](const char* name, const QString& text) {
-        auto* l = new QLabel(text, this);
-        l->setObjectName(QString::fromLatin1(name));
-        l->setTextFormat(Qt::PlainText);
-        return l;
-    };
+    auto label = [&](const char* name, const QString& text) { return MakeLabel(this, name, text); };
 
     Label1 = label("Label1", QStringLiteral("Willkommen als Benutzer der Findlark"));
     Label1->setFont(s.font(kFontArial, 20));

@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcutEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -24,9 +25,10 @@
 #include "gui/Glyphs.h"
 #include "gui/Help.h"
 #include "gui/Info.h"
+#include "gui/Options.h"
+#include "gui/PlainLabel.h"
 #include "gui/QtText.h"
 #include "gui/ShowNotice.h"
-#include "gui/Options.h"
 #include "gui/Startup.h"
 
 namespace findlark::gui {
@@ -54,18 +56,6 @@ GridMetrics GridFor(int pixelsPerInch) {
             static_cast<int>(std::lround(pixelsPerInch * kGridColumnFactor))};
 }
 
-std::string WithSeparator(std::string dir) {
-    if (dir.empty() || dir.back() != kPathSeparator) dir += kPathSeparator;
-    return dir;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 }  // namespace
 
 TForm1::TForm1(AppWindows* windows, const std::string& dataDirectory)
@@ -79,9 +69,9 @@ TForm1::TForm1(AppWindows* windows, const std::string& dataDirectory)
     CreateControls();
 
     // Creation, in the order the other units rely on.
-    DataDirectory =
-        WithSeparator(dataDirectory.empty() ? QFile::encodeName(QDir::currentPath()).toStdString()
-                                            : dataDirectory);
+    DataDirectory = WithTrailingSeparator(dataDirectory.empty()
+                                              ? QFile::encodeName(QDir::currentPath()).toStdString()
+                                              : dataDirectory);
     setWindowTitle(kApplicationTitle);
     AppTitle = kApplicationTitle;
     FirstSearch = true;
@@ -95,11 +85,10 @@ TForm1::TForm1(AppWindows* windows, const std::string& dataDirectory)
     }
     if (!loaded.message.empty()) ShowNotice(std::string_view(loaded.message));
     BuildEngineGrid();
+    ChainTabOrder();
     CreateGoToWeb1();
     CreateSearchRun();
 }
-
-
 
 void TForm1::CreateControls() {
     const DesignScale s(ScreenPixelsPerInch);
@@ -207,8 +196,10 @@ void TForm1::CreateControls() {
     Button3 = new QPushButton(QStringLiteral("Suche &starten"), this);
     Button3->setObjectName(QStringLiteral("Button3"));
     {
+        // Lime only while it can be pressed; disabled it greys out like every button.
         QPalette p = Button3->palette();
-        p.setColor(QPalette::ButtonText, kLime);
+        for (const auto group : {QPalette::Active, QPalette::Inactive})
+            p.setColor(group, QPalette::ButtonText, kLime);
         Button3->setPalette(p);
     }
     SetHint(Button3,
@@ -259,13 +250,6 @@ void TForm1::CreateControls() {
     for (const std::string& row : BuiltInJunkRows()) rows << FromCp1252(row);
     Memo1->setPlainText(rows.join(QLatin1Char('\n')));
 
-    // The designed tab order: the search field first.
-    setTabOrder(PageControl1, Button1);
-    setTabOrder(Button1, Button2);
-    setTabOrder(Button2, Edit1);
-    setTabOrder(Edit1, Button3);
-    setTabOrder(Button3, ShowResultButton);
-
     connect(StartButton, &QToolButton::clicked, this, &TForm1::btn_doitClick);
     connect(Button3, &QPushButton::clicked, this, &TForm1::btn_doitClick);
     connect(Edit1, &QLineEdit::returnPressed, this, &TForm1::btn_doitClick);
@@ -277,6 +261,41 @@ void TForm1::CreateControls() {
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(ShowResultButton, &QPushButton::clicked, this, &TForm1::ShowResultButtonClick);
+
+    accelerated_ = {StartButton, StopButton, OptionButton, InfoButton, HelpButton,
+                    EndButton,   Button1,    Button2,      Button3};
+    for (QAbstractButton* b : accelerated_) b->installEventFilter(this);
+    // Typing right after the start goes into the search words.
+    Edit1->setFocus();
+}
+
+void TForm1::ChainTabOrder() {
+    // As laid out, top to bottom and left to right: the tabs, the boxes of each page in
+    // their order, the two tab buttons, the search words with their button, the browser.
+    QWidget* previous = PageControl1;
+    auto next = [&](QWidget* w) {
+        setTabOrder(previous, w);
+        previous = w;
+    };
+    for (int k = 1; k <= kEngineSlots; ++k) next(EngineCheckBoxes[k]);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Button1, Button2, Edit1, Button3, ShowResultButton})
+        next(w);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    // Qt only moves the focus between buttons whose accelerators clash; here the first
+    // enabled one in the designed order is pressed at once.
+    if (event->type() == QEvent::Shortcut && static_cast<QShortcutEvent*>(event)->isAmbiguous()) {
+        const QKeySequence key = static_cast<QShortcutEvent*>(event)->key();
+        for (QAbstractButton* b : accelerated_) {
+            if (b->isEnabled() && b->isVisible() && QKeySequence::mnemonic(b->text()) == key) {
+                b->animateClick();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QWidget* TForm1::TabSheetFor(int slot) const {

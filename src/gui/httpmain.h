@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/engines/engine_table.h"
 #include "core/launch/go_to_web.h"
@@ -22,6 +23,7 @@
 #include "core/run/watchdog.h"
 #include "core/settings/settings.h"
 
+class QAbstractButton;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -71,6 +73,8 @@ class TForm1 : public QWidget {
     std::unique_ptr<findlark::SearchRun> Search;
     bool& FirstSearch;
     bool SearchRunning() const;
+    // What the search run shows through; the screenshots draw a run's states with it.
+    findlark::SearchFrontEnd& SearchWindowView() { return *searchWindow_; }
 
     // --- The launcher, created with BrowserState gwNormal over the platform's views.
     std::unique_ptr<findlark::TGoToWeb> GoToWeb1;
@@ -150,11 +154,13 @@ class TForm1 : public QWidget {
 
   protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
   private:
     void CreateControls();
+    void ChainTabOrder();
     void CreateGoToWeb1();
     void FormActivateFirstTime();
     void TickShownTab(bool ticked);
@@ -162,6 +168,9 @@ class TForm1 : public QWidget {
     class SearchWindow;  // the search run's view of this window
 
     AppWindows* windows_;
+    // The buttons with an accelerator, in the designed order (tool bar first): of two with
+    // the same letter, the first enabled one acts.
+    std::vector<QAbstractButton*> accelerated_;
     std::unique_ptr<findlark::RegistryView> launchRegistry_;
     std::unique_ptr<findlark::ShellStarter> launchShell_;
     std::unique_ptr<TForm3> ownOptions_;

@@ -22,14 +22,16 @@ namespace findlark::gui {
 
 class TForm1::SearchWindow : public SearchFrontEnd {
   public:
-    explicit SearchWindow(TForm1& form) : f_(form) {
-        // While a run waits, this timer wakes the event loop so the run sees its worker end
-        // within a few milliseconds without spinning.
-        pump_.setInterval(5);
-    }
+    explicit SearchWindow(TForm1& form) : f_(form) {}
 
+    // Sleeps in the event loop until an event comes: the worker's end is posted as one, and
+    // Timer1 brings the tick.
     void ProcessEvents() override {
         QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    void Wake() override {
+        QMetaObject::invokeMethod(
+            &f_, [] {}, Qt::QueuedConnection);
     }
 
     std::string SearchText() override { return ToCp1252(f_.Edit1->text()); }
@@ -41,18 +43,20 @@ class TForm1::SearchWindow : public SearchFrontEnd {
         f_.Panel2->setText(FromCp1252(text));
         f_.Panel2->repaint();
     }
-    void ShowBytes(int32_t total) override { f_.Label5->setText(QString::number(total)); }
+    void ShowBytes(int32_t total) override {
+        f_.Label5->setText(QString::number(total));
+        f_.Label5->adjustSize();  // the label is as wide as its text, every digit shown
+    }
 
     void SetRunning(bool running) override {
         f_.StopButton->setEnabled(running);
-        for (QWidget* w : std::initializer_list<QWidget*>{f_.EndButton, f_.StartButton, f_.Button3, f_.Edit1,
-                                                          f_.ShowResultButton}) {
+        for (QWidget* w : std::initializer_list<QWidget*>{f_.EndButton, f_.StartButton, f_.Button3,
+                                                          f_.Edit1, f_.ShowResultButton}) {
             w->setEnabled(!running);
         }
-        if (running) {
-            pump_.start();
-        } else {
-            pump_.stop();
+        if (!running) {
+            // Disabling the search words moved the focus away; a Space must not untick a box.
+            f_.Edit1->setFocus();
         }
     }
     void StartProgress(int maximum) override {
@@ -60,27 +64,37 @@ class TForm1::SearchWindow : public SearchFrontEnd {
         f_.ProgressBar1->setValue(0);
     }
     void StepProgress() override {
-        f_.ProgressBar1->setValue(std::min(f_.ProgressBar1->value() + 1, f_.ProgressBar1->maximum()));
+        f_.ProgressBar1->setValue(
+            std::min(f_.ProgressBar1->value() + 1, f_.ProgressBar1->maximum()));
     }
     void ResetProgress() override { f_.ProgressBar1->setValue(0); }
 
     void MarkEngine(int slot, bool failed) override {
         QCheckBox* box = f_.EngineCheckBoxes[slot];
-        QPalette pal = box->palette();
-        pal.setColor(QPalette::Window, failed ? QColor(Qt::red) : f_.palette().color(QPalette::Button));
-        box->setPalette(pal);
+        if (failed) {
+            // A button paints its background in its background role, not in Window.
+            QPalette pal = box->palette();
+            pal.setColor(box->backgroundRole(), Qt::red);
+            box->setPalette(pal);
+        } else {
+            box->setPalette(QPalette());  // the page's colour again
+        }
         box->setAutoFillBackground(failed);
     }
 
-    int ShowTransferError(int code) override { return Fehler().ShowTransferError(code); }
-    void SetErrorChoice(int choice) override { Fehler().ErrorChoice = choice; }
+    TransferChoice ShowTransferError(int code) override { return Fehler().ShowTransferError(code); }
+    void SetErrorChoice(TransferChoice choice) override {
+        Fehler().ErrorChoice = static_cast<int32_t>(choice);
+    }
 
-    void ShowStatistics(int asked, const std::string& timeText, int succeeded, int failed) override {
+    void ShowStatistics(int asked, const std::string& timeText, int succeeded,
+                        int failed) override {
         TResultForm& r = ResultForm();
-        const std::pair<QLabel*, QString> figures[] = {{r.NumEngines, QString::number(asked)},
-                                                       {r.SearchTime, FromCp1252(timeText)},
-                                                       {r.SearchSuccess, QString::number(succeeded)},
-                                                       {r.SearchError, QString::number(failed)}};
+        const std::pair<QLabel*, QString> figures[] = {
+            {r.NumEngines, QString::number(asked)},
+            {r.SearchTime, FromCp1252(timeText)},
+            {r.SearchSuccess, QString::number(succeeded)},
+            {r.SearchError, QString::number(failed)}};
         for (const auto& [label, text] : figures) {
             label->setText(text);
             label->adjustSize();
@@ -103,7 +117,6 @@ class TForm1::SearchWindow : public SearchFrontEnd {
     }
 
     TForm1& f_;
-    QTimer pump_;
     std::unique_ptr<TFehler> ownFehler_;
     std::unique_ptr<TResultForm> ownResultForm_;
 };
@@ -117,8 +130,8 @@ void TForm1::CreateSearchRun() {
 
     Summary = std::make_unique<HTMLSummary>(DataDirectory, ToCp1252(AppTitle));
     searchWindow_ = std::make_unique<SearchWindow>(*this);
-    Search = std::make_unique<SearchRun>(*searchWindow_, DataDirectory, EngineTable, Settings, HTTP, Watchdog1,
-                                         *Summary, FirstSearch);
+    Search = std::make_unique<SearchRun>(*searchWindow_, DataDirectory, EngineTable, Settings, HTTP,
+                                         Watchdog1, *Summary, FirstSearch);
 }
 
 TForm1::~TForm1() = default;
@@ -128,7 +141,7 @@ void TForm1::Timer1Timer() { Watchdog1.tick(); }
 bool TForm1::SearchRunning() const { return Search && Search->Running(); }
 
 void TForm1::btn_doitClick() {
-    Search->btn_doitClick();
+    Search->Start();
     // A close asked for during the run comes now, with the settings saved as usual.
     if (closeAfterSearch_) {
         closeAfterSearch_ = false;
@@ -136,6 +149,6 @@ void TForm1::btn_doitClick() {
     }
 }
 
-void TForm1::StopButtonClick() { Search->StopButtonClick(); }
+void TForm1::StopButtonClick() { Search->RequestStop(); }
 
 }  // namespace findlark::gui

@@ -3,18 +3,7 @@
 # writes, the exit statuses, the halt by Ctrl-C and the messages that stop a search.
 #   cli_search.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
-build=$1
-src=$2
-cli=$build/src/cli/findlark-cli
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-export LC_ALL=C.UTF-8
+. "$(dirname "$0")/../support/e2e.sh"
 
 # A run on every demo engine, with a German query.
 data=$work/demo
@@ -39,6 +28,24 @@ first=$(grep -a '^<P><A' "$meta" | head -1 | iconv -f cp1252 -t utf-8)
 case $first in *"Hausboot mieten in Brandenburg"*) ;; *) fail "top hit is '$first'";; esac
 grep -aq 'Hausboot mieten M'$'\xfc''ritz' "$data/Suchergebnis.htm" || fail "summary lacks the words in Windows-1252"
 [ ! -e "$data/ZEB.CFG" ] || fail "the CLI must not write ZEB.CFG"
+
+# The demo's TLS engine, trusted through a throwaway authority; without it the handshake
+# fails and the reason follows the failure line.
+bash "$src/demo/make_certificates.sh" "$work/certs"
+tls=$work/tls
+python3 "$src/demo/demo_engines.py" --data-dir "$tls" --lifetime 300 \
+  --tls-cert "$work/certs/server.pem" --tls-key "$work/certs/server.key" >"$work/tlsport" &
+pids+=($!)
+for _ in $(seq 100); do grep -q '^tls-port ' "$work/tlsport" 2>/dev/null && break; sleep 0.05; done
+grep -q '^tls-port ' "$work/tlsport" || fail "demo TLS engine did not start"
+SSL_CERT_FILE=$work/certs/ca.pem "$cli" search --data-dir "$tls" --engines 4 Hausboot </dev/null >"$work/out" 2>&1 ||
+  fail "TLS search exited $?"
+grep -qF "Abfrage erfolgreich: 1" "$work/out" || fail "TLS engine failed: $(cat "$work/out")"
+meta=$(sed -n 's/^Gesamtergebnis: \(.*\) (\([0-9]*\) Treffer)$/\1/p' "$work/out")
+grep -aq '<A HREF="https://localhost:' "$meta" || fail "no https hit in the meta page"
+SSL_CERT_FILE=$work/certs/none.pem "$cli" search --data-dir "$tls" --engines 4 --on-error ask Hausboot \
+  </dev/null >"$work/out" 2>&1 || fail "untrusted TLS search exited $?"
+grep -qx "TLS: unable to get local issuer certificate" "$work/out" || fail "no TLS reason: $(cat "$work/out")"
 
 # A second run keeps the first (results are stored by default) and asks only the listed engines.
 "$cli" search --data-dir "$data" --engines 1,19-20 Segeln </dev/null >"$work/out" 2>&1 || fail "second search"

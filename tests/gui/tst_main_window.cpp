@@ -5,14 +5,16 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QTextDocument>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <cstdlib>
 #include <memory>
 
 #include "gui/DesignScale.h"
@@ -37,6 +39,48 @@ QString TextOf(QWidget* w) {
     if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
     if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
     return {};
+}
+
+// Pixels of `w`, as it paints itself, that are near `colour`.
+int PixelsNear(QWidget* w, const QColor& colour) {
+    const QImage shot = w->grab().toImage();
+    int n = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            n += std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                     std::abs(c.blue() - colour.blue()) <
+                 90;
+        }
+    }
+    return n;
+}
+
+// Closes every modal window that comes up while it lives; the first one is in `first`.
+class ModalCloser {
+  public:
+    ModalCloser() {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                if (!first) first = modal;
+                modal->close();
+            }
+        });
+        timer_.start();
+    }
+    QPointer<QWidget> first;
+
+  private:
+    QTimer timer_;
+};
+
+// Shows the window and waits until it is active and its first activation has loaded the
+// settings; the focus is then where the user finds it.
+bool ShowSettled(TForm1& form) {
+    QSignalSpy activated(&form, &TForm1::firstActivation);
+    form.show();
+    return QTest::qWaitForWindowActive(&form) && (activated.count() > 0 || activated.wait(5000));
 }
 
 // Closes the next modal window once it is up; returns it through `seen`.
@@ -213,7 +257,8 @@ class MainWindowTest : public QObject {
                 << t << QStringLiteral("lerche") << true << QStringList{halted};
         }
         // Spaces are words as far as the check goes.
-        QTest::newRow("blank words") << "Button3" << QStringLiteral(" ") << true << QStringList{halted};
+        QTest::newRow("blank words")
+            << "Button3" << QStringLiteral(" ") << true << QStringList{halted};
     }
     void startChecks() {
         QFETCH(QString, trigger);
@@ -240,7 +285,8 @@ class MainWindowTest : public QObject {
             QTest::mouseClick(form->findChild<QAbstractButton*>(trigger), Qt::LeftButton);
         }
         QCOMPARE(script.texts(), notices);
-        if (notices.size() == 1 && notices[0].startsWith(QStringLiteral("Suche durch"))) QVERIFY(form->EngineTable[2].Selected);
+        if (notices.size() == 1 && notices[0].startsWith(QStringLiteral("Suche durch")))
+            QVERIFY(form->EngineTable[2].Selected);
     }
 
     void toolBarLook() {
@@ -267,6 +313,126 @@ class MainWindowTest : public QObject {
         QCOMPARE(form->Memo1->document()->blockCount(), 103);
         QCOMPARE(form->palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
         QCOMPARE(form->Button3->palette().color(QPalette::ButtonText), QColor(0x00, 0xFF, 0x00));
+    }
+
+    // Greyed out while a search runs, Button3 must not keep its lime text.
+    void disabledButtonsLookDisabled() {
+        DataDir data;
+        data.writeEngines({});
+        auto form = MakeForm(data, 120);
+        const QColor lime(0x00, 0xFF, 0x00);
+        QVERIFY(PixelsNear(form->Button3, lime) > 20);
+        form->Button3->setEnabled(false);
+        QCOMPARE(PixelsNear(form->Button3, lime), 0);
+        QCOMPARE(form->Button3->palette().color(QPalette::Disabled, QPalette::ButtonText),
+                 form->Button1->palette().color(QPalette::Disabled, QPalette::ButtonText));
+    }
+
+    // Typing right after the start goes into the search words; Tab walks the window as it
+    // is laid out, the boxes of the shown page in their order.
+    void focusStartsInTheSearchWordsAndTabFollowsTheLayout() {
+        DataDir data;
+        data.writeEngines(AllSlotNames());
+        auto form = MakeForm(data, 120);
+        QVERIFY(ShowSettled(*form));
+        QCOMPARE(QApplication::focusWidget(), form->Edit1);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("lerche"));
+        QCOMPARE(form->Edit1->text(), QStringLiteral("lerche"));
+
+        QList<QWidget*> expected{form->Button3, form->ShowResultButton,
+                                 form->PageControl1->tabBar()};
+        for (int k = 1; k <= 18; ++k) expected << form->EngineCheckBoxes[k];
+        expected << form->Button1 << form->Button2 << form->Edit1;
+        QList<QWidget*> walked;
+        for (int i = 0; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << QApplication::focusWidget();
+        }
+        QCOMPARE(walked, expected);
+    }
+
+    // Of two buttons with the same letter the first enabled one in the designed order (tool
+    // bar first) is pressed, at once; the focus stays in the search words.
+    void acceleratorsPressTheFirstEnabledButton_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QStringList>("outcome");
+        QTest::newRow("Alt+S starts the search")
+            << int(Qt::Key_S) << QStringList{QStringLiteral("Keine Suchworte angegeben!")};
+        QTest::newRow("Alt+A opens the About box") << int(Qt::Key_A) << QStringList{"About"};
+        QTest::newRow("Alt+H opens the help") << int(Qt::Key_H) << QStringList{"Hilfe 10"};
+    }
+    void acceleratorsPressTheFirstEnabledButton() {
+        QFETCH(int, key);
+        QFETCH(QStringList, outcome);
+        DataDir data;
+        data.writeEngines(AllSlotNames());
+        AppWindows windows;
+        TForm2 about;
+        windows.Form2 = &about;
+        auto form = MakeForm(data, 120, &windows);
+        auto help = std::make_unique<MemoryHelp>();
+        MemoryHelp* helpShown = help.get();
+        SetHelpSystem(std::move(help));
+        QVERIFY(ShowSettled(*form));
+        QCOMPARE(QApplication::focusWidget(), form->Edit1);
+        for (int k = 1; k <= 18; ++k) form->EngineCheckBoxes[k]->setChecked(false);
+
+        ScriptedNotices notices;
+        ModalCloser closer;
+        auto happened = [&] {
+            QStringList seen = notices.texts();
+            if (closer.first == &about) seen << QStringLiteral("About");
+            for (int context : helpShown->shown) seen << QStringLiteral("Hilfe %1").arg(context);
+            return seen;
+        };
+        QTest::keyClick(form->Edit1, Qt::Key(key), Qt::AltModifier);
+        QTRY_VERIFY(!happened().isEmpty());
+        QTest::qWait(150);  // nothing else follows
+        QCOMPARE(happened(), outcome);
+        // The offscreen platform does not hand the activation back after a modal window.
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QCOMPARE(QApplication::focusWidget(), form->Edit1);
+        for (int k = 1; k <= 18; ++k) QVERIFY(!form->EngineCheckBoxes[k]->isChecked());
+        SetHelpSystem(nullptr);
+    }
+
+    // During a run Alt+H is the halt (the help stays shut); Alt+S started the run. After it
+    // the focus is back in the search words.
+    void altHHaltsARunningSearchAndTheFocusReturns() {
+        findlark::testing::CaptureServer silent(findlark::testing::Silence());
+        std::string blocks = EngineBlock("Alpha");
+        blocks.replace(blocks.find("127.0.0.1/"), 10,
+                       "127.0.0.1:" + std::to_string(silent.Port()) + "/");
+        DataDir data;
+        data.writeRaw(blocks);
+        auto form = MakeForm(data, 120);
+        auto help = std::make_unique<MemoryHelp>();
+        MemoryHelp* helpShown = help.get();
+        SetHelpSystem(std::move(help));
+        QVERIFY(ShowSettled(*form));
+        QCOMPARE(QApplication::focusWidget(), form->Edit1);
+        form->Edit1->setText(QStringLiteral("lerche"));
+        form->EngineCheckBoxes[1]->setChecked(true);
+
+        ScriptedNotices notices;
+        bool halted = false;
+        QTimer halter;
+        halter.setInterval(20);
+        connect(&halter, &QTimer::timeout, [&] {
+            if (halted || !form->SearchRunning() || silent.Connections() == 0) return;
+            halted = true;
+            QTest::keyClick(form.get(), Qt::Key_H, Qt::AltModifier);
+        });
+        halter.start();
+        QTest::keyClick(form->Edit1, Qt::Key_S, Qt::AltModifier);
+        QTRY_COMPARE(notices.texts(),
+                     QStringList{QStringLiteral("Suche durch Benutzeranforderung abgebrochen!")});
+        QVERIFY(halted);
+        QVERIFY(helpShown->shown.empty());
+        QVERIFY(!form->SearchRunning());
+        QCOMPARE(QApplication::focusWidget(), form->Edit1);
+        SetHelpSystem(nullptr);
     }
 
     void helpButtonOpensContext10() {

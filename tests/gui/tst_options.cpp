@@ -5,10 +5,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
@@ -385,6 +387,32 @@ class OptionsTest : public QObject {
         picker->selectNameFilter(TForm3::BrowserFilters()[0]);
         QTRY_COMPARE(shown(), (QStringList{"OTHER.EXE", "browser.exe", "sub"}));
         delete picker;
+    }
+
+    // Qt's own dialog and edit menu speak German, as the rest of the program does.
+    void standardDialogsSpeakGerman() {
+        TForm3 d;
+        QStringList buttons;
+        QString lookIn;
+        OnNextModal<QFileDialog>(
+            [&](QFileDialog* picker) {
+                for (QAbstractButton* b : picker->findChild<QDialogButtonBox*>()->buttons())
+                    buttons << b->text().remove(QLatin1Char('&'));
+                lookIn = picker->findChild<QLabel*>(QStringLiteral("lookInLabel"))->text();
+                picker->reject();
+            },
+            &d);
+        QTest::mouseClick(d.SpeedButton1, Qt::LeftButton);
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{QStringLiteral("Abbrechen"), QStringLiteral("Öffnen")}));
+        QCOMPARE(lookIn, QStringLiteral("Suchen in:"));
+
+        std::unique_ptr<QMenu> menu(d.Edit2->createStandardContextMenu());
+        QStringList items;
+        for (QAction* a : menu->actions())
+            items << a->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&'));
+        QVERIFY2(items.contains(QStringLiteral("Kopieren")), qPrintable(items.join(',')));
+        QVERIFY2(items.contains(QStringLiteral("Einfügen")), qPrintable(items.join(',')));
     }
 
     void browserPickerFillsOrLeavesEdit2() {

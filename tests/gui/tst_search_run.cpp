@@ -2,6 +2,7 @@
 // and against one that never answers. Modal dialogs are handled the way a user would: a timer
 // finds the dialog on top and clicks its buttons.
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,9 +12,11 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <atomic>
 #include <functional>
 #include <memory>
 
+#include "gui/DesignScale.h"
 #include "gui/Options.h"
 #include "gui/SearchResult.h"
 #include "gui/ShowNotice.h"
@@ -21,6 +24,7 @@
 #include "gui/httpmain.h"
 #include "gui_fixture.h"
 #include "support/net/capture_server.h"
+#include "support/net/slow_look_up.h"
 #include "test_config.h"
 
 using namespace findlark::gui;
@@ -52,12 +56,43 @@ class ModalWatcher {
     QWidget* last_ = nullptr;
 };
 
+// Calls `handle` with every widget that is about to show.
+class ShowFilter : public QObject {
+  public:
+    explicit ShowFilter(std::function<void(QObject*)> handle) : handle_(std::move(handle)) {
+        qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) handle_(watched);
+        return false;
+    }
+
+  private:
+    std::function<void(QObject*)> handle_;
+};
+
 std::string EnginesAt(uint16_t port, const std::vector<std::string>& names) {
     std::string blocks;
     for (const auto& n : names) blocks += EngineBlock(n);
     for (size_t at; (at = blocks.find("127.0.0.1/")) != std::string::npos;)
         blocks.replace(at, 10, "127.0.0.1:" + std::to_string(port) + "/");
     return blocks;
+}
+
+// The box as the window paints it, background included.
+QImage Painted(TForm1& form, QCheckBox* box) {
+    return form.grab(QRect(box->mapTo(&form, QPoint(0, 0)), box->size())).toImage();
+}
+
+double RedShare(const QImage& shot) {
+    int red = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            red += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+        }
+    }
+    return double(red) / (shot.width() * shot.height());
 }
 
 qint64 FileSize(const DataDir& data, const char* name) {
@@ -73,8 +108,9 @@ class SearchRunTest : public QObject {
         DataDir data;
         QProcess demo;
         demo.start(QStringLiteral("python3"),
-                   {QStringLiteral(FINDLARK_SOURCE_DIR "/demo/demo_engines.py"), QStringLiteral("--data-dir"),
-                    data.qpath(), QStringLiteral("--lifetime"), QStringLiteral("120")});
+                   {QStringLiteral(FINDLARK_SOURCE_DIR "/demo/demo_engines.py"),
+                    QStringLiteral("--data-dir"), data.qpath(), QStringLiteral("--lifetime"),
+                    QStringLiteral("120")});
         QVERIFY(demo.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(demo.canReadLine(), 10000);
         QVERIFY(demo.readLine().startsWith("port "));
@@ -148,8 +184,91 @@ class SearchRunTest : public QObject {
         QCOMPARE(errorText, QStringLiteral("Protokoll-Fehler"));
         QVERIFY(stayedOpenOnEscape);
         QCOMPARE(figures, (QStringList{"2", "0", "2"}));
-        QCOMPARE(form->EngineCheckBoxes[1]->palette().color(QPalette::Window), QColor(Qt::red));
         QCOMPARE(FileSize(data, "RESULT.DAT"), qint64(2600));
+    }
+
+    // A failed engine's box shows red on screen, its whole row; a later success brings back
+    // the colour of the page, the same as a box that never failed.
+    void failedBoxIsRedUntilASuccess() {
+        std::atomic<bool> failing{true};
+        net::CaptureServer engine([&](net::Peer& p) {
+            p.Send(failing ? "HTTP/1.0 404 Not Found\r\n\r\n"
+                           : "HTTP/1.0 200 OK\r\n\r\n<ol><li>Treffer</li></ol>\r\n");
+        });
+        DataDir data;
+        data.writeRaw(EnginesAt(engine.Port(), {"Alpha", "Beta"}));
+        auto form = std::make_unique<TForm1>(nullptr, data.path());
+        form->FirstSearch = false;
+        form->OptionsDialog().ErrorAuto->setChecked(false);
+        form->Edit1->setText(QStringLiteral("x"));
+        form->EngineCheckBoxes[1]->setChecked(true);
+        QCOMPARE(RedShare(Painted(*form, form->EngineCheckBoxes[1])), 0.0);
+
+        ModalWatcher watcher([&](QWidget* modal) {
+            if (auto* f = qobject_cast<TFehler*>(modal)) {
+                QTest::mouseClick(f->Button2, Qt::LeftButton);  // Überspringen
+            } else if (auto* r = qobject_cast<TResultForm*>(modal)) {
+                QTest::mouseClick(r->Button1, Qt::LeftButton);
+            }
+        });
+        QTest::mouseClick(form->Button3, Qt::LeftButton);
+        QVERIFY(RedShare(Painted(*form, form->EngineCheckBoxes[1])) > 0.6);
+        QCOMPARE(RedShare(Painted(*form, form->EngineCheckBoxes[2])), 0.0);
+
+        failing = false;
+        QTest::qWait(100);  // the watcher sees the statistics gone before they come again
+        QTest::mouseClick(form->Button3, Qt::LeftButton);
+        // Right of the captions both boxes show nothing but their background.
+        auto background = [&](int k) {
+            const QImage shot = Painted(*form, form->EngineCheckBoxes[k]);
+            return shot.copy(shot.width() * 2 / 3, 0, shot.width() / 3, shot.height());
+        };
+        QCOMPARE(background(1), background(2));
+        QCOMPARE(RedShare(Painted(*form, form->EngineCheckBoxes[1])), 0.0);
+    }
+
+    // The byte count is shown whole, however many digits it has, at every density.
+    void byteCountShownWhole_data() {
+        QTest::addColumn<int>("ppi");
+        QTest::newRow("96") << 96;
+        QTest::newRow("120") << 120;
+    }
+    void byteCountShownWhole() {
+        QFETCH(int, ppi);
+        // Receives of 20000 bytes or more are not counted: less than that in all, in small
+        // pieces, and a pause lets the display catch up before the end.
+        net::CaptureServer engine([](net::Peer& p) {
+            p.Send("HTTP/1.0 200 OK\r\n\r\n<ol>");
+            if (p.Request().rfind("GET", 0) != 0) return;
+            for (int i = 0; i < 15; ++i) {
+                p.Send(std::string(1000, 'x'));
+                p.WaitForStop(std::chrono::milliseconds(10));
+            }
+            p.WaitForStop(std::chrono::milliseconds(300));
+            p.Send("</ol>\r\n");
+        });
+        DataDir data;
+        data.writeRaw(EnginesAt(engine.Port(), {"Alpha"}));
+        std::unique_ptr<TForm1> form;
+        {
+            PixelsPerInchPin pin(ppi);
+            form = std::make_unique<TForm1>(nullptr, data.path());
+        }
+        form->FirstSearch = false;
+        form->Edit1->setText(QStringLiteral("x"));
+        form->EngineCheckBoxes[1]->setChecked(true);
+        ModalWatcher watcher([&](QWidget* modal) {
+            if (auto* r = qobject_cast<TResultForm*>(modal))
+                QTest::mouseClick(r->Button1, Qt::LeftButton);
+        });
+        QTest::mouseClick(form->Button3, Qt::LeftButton);
+
+        const QString shown = form->Label5->text();
+        QVERIFY2(shown.toInt() >= 10000, qPrintable(shown));
+        QVERIFY(form->Label5->width() >= form->Label5->fontMetrics().horizontalAdvance(shown));
+        // It still starts where it was designed and stays clear of "Byte empfangen".
+        QCOMPARE(form->Label5->pos(), DesignScale(ppi).rect(380, 372, 0, 0).topLeft());
+        QVERIFY(form->Label5->geometry().right() < form->Label6->x());
     }
 
     void hangingTransferKeepsTheWindowAliveAndHaltEndsIt() {
@@ -178,10 +297,89 @@ class SearchRunTest : public QObject {
 
         QVERIFY(fired >= 15);
         QVERIFY(startDisabled);
-        QCOMPARE(notices.texts(), QStringList{QStringLiteral("Suche durch Benutzeranforderung abgebrochen!")});
+        QCOMPARE(notices.texts(),
+                 QStringList{QStringLiteral("Suche durch Benutzeranforderung abgebrochen!")});
         QCOMPARE(silent.Connections(), 1);  // Beta was never asked
         QCOMPARE(FileSize(data, "RESULT.DAT"), qint64(2600));
         QVERIFY(form->StartButton->isEnabled());
+    }
+
+    void haltDuringASlowLookUpAnswersAtOnce() {
+        // Engines whose host name takes 5 s to look up; the window must answer long before.
+        net::SlowLookUp slow;
+        DataDir data;
+        std::string blocks = EngineBlock("Alpha") + EngineBlock("Beta");
+        for (size_t at; (at = blocks.find("127.0.0.1")) != std::string::npos;)
+            blocks.replace(at, 9, "slow.test");
+        data.writeRaw(blocks);
+        auto form = std::make_unique<TForm1>(nullptr, data.path());
+        form->HTTP.LookUp = slow.Function();
+        form->Edit1->setText(QStringLiteral("x"));
+        form->EngineCheckBoxes[1]->setChecked(true);
+        form->EngineCheckBoxes[2]->setChecked(true);
+
+        QElapsedTimer sinceHalt;
+        int answeredLookUpsAtFirstEvent = -1;
+        qint64 firstEventMs = -1;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, [&] {
+            if (sinceHalt.isValid() || slow.Calls() == 0) return;
+            QTest::mouseClick(form->StopButton, Qt::LeftButton);
+            sinceHalt.start();
+            // The first event after the halt: it must come while the look-up is still held.
+            QTimer::singleShot(0, form.get(), [&] {
+                firstEventMs = sinceHalt.elapsed();
+                answeredLookUpsAtFirstEvent = slow.Answered();
+            });
+        });
+        poll.start();
+        ScriptedNotices notices;
+        QTest::mouseClick(form->Button3, Qt::LeftButton);
+        const int answeredAtRunEnd = slow.Answered();
+        QTRY_VERIFY(firstEventMs >= 0);
+        poll.stop();
+        qInfo("first event %lld ms after Halt", firstEventMs);
+
+        QCOMPARE(answeredLookUpsAtFirstEvent, 0);
+        QCOMPARE(answeredAtRunEnd, 0);  // the run ended without waiting for the look-up
+        QCOMPARE(slow.Calls(), 1);      // Beta was never asked, Alpha's GET looked nothing up
+        QCOMPARE(notices.texts(),
+                 QStringList{QStringLiteral("Suche durch Benutzeranforderung abgebrochen!")});
+        QVERIFY(form->StartButton->isEnabled());
+    }
+
+    void aRunWakesOnTheWorkersEndWithoutTheTimer() {
+        // No Timer1 at all: only the worker's end, posted to the event loop, moves the run on.
+        net::CaptureServer engine(std::vector<net::CaptureServer::Script>{
+            net::Answer("HTTP/1.0 200 OK\r\n\r\n"),
+            net::Answer("HTTP/1.0 200 OK\r\n\r\n<ol>\r\nx\r\n</ol>\r\n"),
+            net::Answer("HTTP/1.0 200 OK\r\n\r\n"),
+            net::Answer("HTTP/1.0 200 OK\r\n\r\n<ol>\r\ny\r\n</ol>\r\n")});
+        DataDir data;
+        data.writeRaw(EnginesAt(engine.Port(), {"Alpha", "Beta"}));
+        auto form = std::make_unique<TForm1>(nullptr, data.path());
+        form->Timer1->stop();
+        form->Edit1->setText(QStringLiteral("x"));
+        form->EngineCheckBoxes[1]->setChecked(true);
+        form->EngineCheckBoxes[2]->setChecked(true);
+        bool stuck = false;
+        QTimer::singleShot(10000, form.get(), [&] {
+            stuck = form->SearchRunning();
+            if (stuck) QTest::mouseClick(form->StopButton, Qt::LeftButton);
+        });
+        // The statistics dialog is closed as it shows; a polling watcher would wake the loop.
+        QStringList figures;
+        ShowFilter closeStatistics([&](QObject* shown) {
+            if (auto* r = qobject_cast<TResultForm*>(shown)) {
+                figures = {r->NumEngines->text(), r->SearchSuccess->text(), r->SearchError->text()};
+                QTimer::singleShot(0, r, [r] { QTest::mouseClick(r->Button1, Qt::LeftButton); });
+            }
+        });
+        ScriptedNotices notices;  // the halt notice, should the run get stuck
+        QTest::mouseClick(form->Button3, Qt::LeftButton);
+        QVERIFY(!stuck);
+        QCOMPARE(figures, (QStringList{"2", "2", "0"}));
     }
 
     void closingDuringASearchStopsItThenSavesAndCloses() {
@@ -200,6 +398,43 @@ class SearchRunTest : public QObject {
         QCOMPARE(notices.texts(), QStringList{});
         QCOMPARE(FileSize(data, "ZEB.CFG"), qint64(2216));
         QCOMPARE(FileSize(data, "RESULT.DAT"), qint64(2600));
+    }
+
+    void aRefusedCloseDoesNotSilenceLaterSearches() {
+        // The first search hangs and is closed on; the second is answered.
+        net::CaptureServer engine(std::vector<net::CaptureServer::Script>{
+            net::Silence(), net::Answer("HTTP/1.0 200 OK\r\n\r\n<P>hit")});
+        DataDir data;
+        data.writeRaw(EnginesAt(engine.Port(), {"Alpha"}));
+        auto form = std::make_unique<TForm1>(nullptr, data.path());
+        form->show();
+        form->FirstSearch = false;
+        form->Edit1->setText(QStringLiteral("x"));
+        form->EngineCheckBoxes[1]->setChecked(true);
+        QSignalSpy closing(form.get(), &TForm1::closing);
+        int statistics = 0;
+        ModalWatcher watcher([&](QWidget* modal) {
+            if (auto* r = qobject_cast<TResultForm*>(modal)) {
+                ++statistics;
+                QTest::mouseClick(r->Button1, Qt::LeftButton);
+            }
+        });
+        ScriptedNotices notices;
+        // A close during the run, with a time-out that cannot be collected: the run ends
+        // without its dialog and the close is refused.
+        QTimer::singleShot(100, form.get(), [&] {
+            form->OptionsDialog().Edit1->setText(QStringLiteral("abc"));
+            form->close();
+        });
+        QTest::mouseClick(form->Button3, Qt::LeftButton);
+        QTRY_COMPARE(notices.texts().size(), 1);  // the time-out cannot be collected
+        QVERIFY(form->isVisible());
+        QCOMPARE(closing.count(), 0);
+        QCOMPARE(statistics, 0);
+
+        form->OptionsDialog().Edit1->setText(QStringLiteral("30"));
+        QTest::mouseClick(form->Button3, Qt::LeftButton);
+        QCOMPARE(statistics, 1);
     }
 };
 

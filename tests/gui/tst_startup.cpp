@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "gui/DataHome.h"
 #include "gui/DesignScale.h"
 #include "gui/Help.h"
 #include "gui/Info.h"
@@ -24,6 +25,9 @@ namespace {
 const QString kMissingMessage = QStringLiteral(
     "Die Konfigurationsdatei ENGINES.CFG nicht gefunden!\n"
     "Bitte installieren Sie diese Datei und starten Sie das Programm erneut");
+
+// The page as it ships; the program finds it beside itself or in the installed data folder.
+const QStringList kShippedHelp{QStringLiteral(FINDLARK_SOURCE_DIR "/src/gui/help")};
 
 FindlarkShell::Options At(const DataDir& data) {
     FindlarkShell::Options o;
@@ -140,7 +144,12 @@ class StartupTest : public QObject {
 
     // The help layer finds the shipped page and points at a context; without it, its own message.
     void helpPage() {
-        const BrowserHelp shipped;
+        const QString appDir = QCoreApplication::applicationDirPath();
+        QCOMPARE(
+            BrowserHelp::DefaultSearchDirs(),
+            QStringList({appDir + QStringLiteral("/help"),
+                         QDir::cleanPath(appDir + QStringLiteral("/../share/findlark/help"))}));
+        const BrowserHelp shipped(kShippedHelp);
         const QUrl url = shipped.PageUrl(kHelpContextOptions);
         QVERIFY(url.isLocalFile());
         QCOMPARE(url.fragment(), QStringLiteral("130"));
@@ -173,7 +182,7 @@ class StartupTest : public QObject {
         qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
 
         ScriptedNotices script;
-        BrowserHelp help;
+        BrowserHelp help(kShippedHelp);
         help.ShowContext(kHelpContextOptions);
         qputenv("PATH", path);
         QTRY_VERIFY(QFile::exists(opened));
@@ -203,6 +212,62 @@ class StartupTest : public QObject {
         const QString err = QString::fromUtf8(program.readAllStandardError());
         QVERIFY2(err.contains(kMissingMessage + QLatin1Char('\n')), qPrintable(err));
         QCOMPARE(err.count(QStringLiteral("Die Konfigurationsdatei")), 1);
+    }
+
+    // A chosen data folder that is new or empty gets the example engines; without an example
+    // the start-up keeps its missing-file message, and a file of the user's own stays.
+    void chosenDataDirectoryGetsTheExample() {
+        const QString example = QStringLiteral(FINDLARK_SOURCE_DIR "/packaging/examples");
+        {
+            DataDir data;
+            const QString dir = data.qpath() + QStringLiteral("/new/findlark");
+            PrepareDataDirectory(dir, {data.qpath() + QStringLiteral("/nowhere"), example});
+            ScriptedNotices script;
+            FindlarkShell::Options o;
+            o.dataDirectory = QFile::encodeName(dir).toStdString();
+            FindlarkShell shell(o);
+            QVERIFY2(script.texts().isEmpty(), qPrintable(script.texts().join(u'|')));
+            QCOMPARE(shell.windows().Form1->EngineTable[1].Name, std::string("Wikipedia (de)"));
+            QVERIFY(QFileInfo(dir + QStringLiteral("/ENGINES.CFG")).isWritable());
+        }
+        {
+            DataDir data;
+            PrepareDataDirectory(data.qpath(), {data.qpath() + QStringLiteral("/nowhere")});
+            ScriptedNotices script;
+            FindlarkShell shell(At(data));
+            QCOMPARE(script.texts(), QStringList{kMissingMessage});
+        }
+        {
+            DataDir data;
+            data.writeEngines({"Own"});
+            PrepareDataDirectory(data.qpath(), {example});
+            ScriptedNotices script;
+            FindlarkShell shell(At(data));
+            QCOMPARE(shell.windows().Form1->EngineTable[1].Name, std::string("Own"));
+        }
+    }
+
+    // The program started with --data-dir on an empty folder: the example shipped beside it
+    // is copied in and the window comes up with its engines.
+    void programWithDataDirCopiesTheExample() {
+        DataDir data;
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(env);
+        program.start(
+            QStringLiteral(FINDLARK_GUI_PROGRAM),
+            {QStringLiteral("--data-dir"), data.qpath(), QStringLiteral("--auto-close-notices")});
+        QVERIFY(program.waitForStarted());
+        const QString copied = data.qpath() + QStringLiteral("/ENGINES.CFG");
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(copied).size() > 0, 30000);
+        QCOMPARE(program.state(), QProcess::Running);
+        program.kill();
+        program.waitForFinished();
+        QFile got(copied);
+        QFile shipped(QStringLiteral(FINDLARK_SOURCE_DIR "/packaging/examples/ENGINES.CFG"));
+        QVERIFY(got.open(QIODevice::ReadOnly) && shipped.open(QIODevice::ReadOnly));
+        QCOMPARE(got.readAll(), shipped.readAll());
     }
 };
 

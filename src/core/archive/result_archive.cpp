@@ -49,7 +49,7 @@ bool PwriteAll(int fd, const unsigned char* data, size_t size, off_t offset) {
 }
 
 bool AppendRecord(const std::string& path, const SearchRecordBytes& bytes) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     struct stat st;
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
@@ -107,8 +107,14 @@ ArchiveReader::~ArchiveReader() {
 }
 
 bool ArchiveReader::Next(SearchRecord& record) {
+    const unsigned char* bytes = NextBytes();
+    if (bytes) record = DecodeSearchRecord(bytes);
+    return bytes != nullptr;
+}
+
+const unsigned char* ArchiveReader::NextBytes() {
     if (end_ - pos_ < kSearchRecordSize) {
-        if (!file_) return false;
+        if (!file_) return nullptr;
         // Keep the unread rest, fill up behind it.
         const size_t rest = end_ - pos_;
         std::copy(buffer_.begin() + static_cast<long>(pos_),
@@ -124,11 +130,10 @@ bool ArchiveReader::Next(SearchRecord& record) {
             std::fclose(file_);
             file_ = nullptr;
         }
-        if (end_ < kSearchRecordSize) return false;  // nothing, or a torn last record
+        if (end_ < kSearchRecordSize) return nullptr;  // nothing, or a torn last record
     }
-    record = DecodeSearchRecord(buffer_.data() + pos_);
     pos_ += kSearchRecordSize;
-    return true;
+    return buffer_.data() + pos_ - kSearchRecordSize;
 }
 
 std::vector<SearchRecord> ReadArchive(const std::string& path) {

@@ -33,6 +33,8 @@ class ArchiveReader {
     ArchiveReader& operator=(const ArchiveReader&) = delete;
 
     bool Next(SearchRecord& record);
+    // The next whole record as stored, valid until the next call; null at the end.
+    const unsigned char* NextBytes();
 
   private:
     std::FILE* file_ = nullptr;

@@ -17,11 +17,6 @@ void PutShortString(unsigned char* field, std::string_view text, size_t capacity
     std::memcpy(field + 1, text.data(), n);
 }
 
-std::string GetShortString(const unsigned char* field, size_t capacity) {
-    const size_t n = std::min<size_t>(field[0], capacity);
-    return std::string(reinterpret_cast<const char*>(field + 1), n);
-}
-
 void PutLe(unsigned char* at, uint64_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) at[i] = static_cast<unsigned char>(v >> (8 * i));
 }
@@ -71,14 +66,23 @@ SearchRecordBytes EncodeSearchRecord(const SearchRecord& record) {
     return b;
 }
 
+double SearchRecordView::StartedAt() const {
+    return std::bit_cast<double>(GetLe(bytes_ + kStartedAtOffset, 8));
+}
+
+size_t SearchRecordView::MetaHitCount() const {
+    return static_cast<size_t>(GetLe(bytes_ + kMetaHitCountOffset, 2));
+}
+
 SearchRecord DecodeSearchRecord(const unsigned char* b) {
+    const SearchRecordView v(b);
     SearchRecord r;
-    r.QueryText = GetShortString(b + kQueryTextOffset, kQueryTextCapacity);
-    r.StartedAt = std::bit_cast<double>(GetLe(b + kStartedAtOffset, 8));
-    r.MetaHitCount = static_cast<size_t>(GetLe(b + kMetaHitCountOffset, 2));
+    r.QueryText = v.QueryText();
+    r.StartedAt = v.StartedAt();
+    r.MetaHitCount = v.MetaHitCount();
     for (int k = 1; k <= kSearchEntries; ++k) {
-        r.EntryNames[k] = GetShortString(b + EntryNameOffset(k), kEntryNameCapacity);
-        r.EntryPageIds[k] = GetShortString(b + EntryPageIdOffset(k), kEntryPageIdCapacity);
+        r.EntryNames[k] = v.EntryName(k);
+        r.EntryPageIds[k] = v.EntryPageId(k);
     }
     return r;
 }

@@ -55,8 +55,28 @@ struct SearchRecord {
     std::array<std::string, kSearchEntries + 1> EntryPageIds;
 };
 
+// A stored record read in place, without copying its 147 texts; the bytes must outlive it.
+// Any 2600 bytes read: a length byte beyond its field's capacity counts as the capacity.
+class SearchRecordView {
+  public:
+    explicit SearchRecordView(const unsigned char* bytes) : bytes_(bytes) {}
+    std::string_view QueryText() const { return Text(kQueryTextOffset, kQueryTextCapacity); }
+    double StartedAt() const;
+    size_t MetaHitCount() const;
+    std::string_view EntryName(int k) const { return Text(EntryNameOffset(k), kEntryNameCapacity); }
+    std::string_view EntryPageId(int k) const {
+        return Text(EntryPageIdOffset(k), kEntryPageIdCapacity);
+    }
+
+  private:
+    std::string_view Text(size_t offset, size_t capacity) const {
+        const size_t n = bytes_[offset] < capacity ? bytes_[offset] : capacity;
+        return {reinterpret_cast<const char*>(bytes_ + offset + 1), n};
+    }
+    const unsigned char* bytes_;
+};
+
 SearchRecordBytes EncodeSearchRecord(const SearchRecord& record);
-// Any 2600 bytes decode: a length byte beyond its field's capacity counts as the capacity.
 SearchRecord DecodeSearchRecord(const unsigned char* bytes);
 
 // Day numbers as the record stores them. Fields are those of the proleptic Gregorian calendar.

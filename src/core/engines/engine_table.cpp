@@ -1,5 +1,8 @@
 #include "core/engines/engine_table.h"
 
+#include <cstdio>
+#include <memory>
+
 #include "core/text/lines.h"
 #include "core/text/number.h"
 #include "core/text/text.h"
@@ -7,7 +10,8 @@
 namespace findlark {
 
 const char* EngineTabCaption(int slot) {
-    static const char* const captions[] = {"Deutschsprachig", "International", "News/FTP/Gopher", "Spezial"};
+    static const char* const captions[] = {"Deutschsprachig", "International", "News/FTP/Gopher",
+                                           "Spezial"};
     return captions[(slot - 1) / kEnginesPerTab];
 }
 
@@ -15,16 +19,17 @@ namespace {
 
 // Reads one 13-line block into `e`; false when the block is faulty.
 bool ReadBlock(CfgLineReader& in, EngineDefinition& e) {
-    auto field = [&] { return CutTo(in.ReadLine(), kEngineFieldCapacity); };
-    auto flag = [&] { return in.ReadLine() == "TRUE"; };
+    // Of every line only what its field can hold is kept.
+    auto field = [&] { return in.ReadLine(kEngineFieldCapacity); };
+    auto flag = [&] { return in.ReadLine(kEngineFieldCapacity) == "TRUE"; };
     bool ok = true;
     auto count = [&] {
-        const auto v = ParseWholeNumber(in.ReadLine());
+        const auto v = ParseWholeNumber(in.ReadLine(kEngineFieldCapacity));
         if (!v) ok = false;
         return v ? static_cast<int32_t>(Low16(*v)) : 0;
     };
 
-    e.Name = Trim(CutTo(in.ReadLine(), kEngineNameCapacity));
+    e.Name = Trim(in.ReadLine(kEngineNameCapacity));
     e.UsePost = flag();
     e.AppendQuery = flag();
     e.RequestUrl = field();
@@ -36,7 +41,7 @@ bool ReadBlock(CfgLineReader& in, EngineDefinition& e) {
     e.BaseHref = field();
     e.PostPrefix = field();
     e.Reserved = field();
-    in.ReadLine();  // separator
+    in.ReadLine(0);  // separator
     return ok;
 }
 
@@ -54,15 +59,17 @@ EngineLoadResult LoadEngineDefinitions(EngineTable& table, const std::string& pa
         return result;
     }
 
-    // A file that exists but cannot be read counts as empty.
-    const std::string bytes = ReadFile(path).value_or(std::string());
-    CfgLineReader in(bytes);
+    // A file that exists but cannot be opened counts as empty.
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                               std::fclose);
+    CfgLineReader in(file.get());
     for (int k = 1; !in.AtEnd() && k <= kEngineSlots; ++k) {
         if (!ReadBlock(in, table[k])) {
             table[k].Name.clear();
             result.faultyBlock = k;
             result.message = "Die Datei " + bare + " ist ab Definition " + std::to_string(k) +
-                             " nicht korrekt!" + kNoticeLineBreak + "Die restlichen Definitionen werden ignoriert!";
+                             " nicht korrekt!" + kNoticeLineBreak +
+                             "Die restlichen Definitionen werden ignoriert!";
             break;
         }
     }

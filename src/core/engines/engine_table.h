@@ -7,8 +7,8 @@
 namespace findlark {
 
 struct EngineDefinition {
-    std::string Name;         // short string 20; empty: the slot holds no engine
-    bool Selected = false;    // ticked for the next search; not stored in the file
+    std::string Name;       // short string 20; empty: the slot holds no engine
+    bool Selected = false;  // ticked for the next search; not stored in the file
     bool UsePost = false;
     bool AppendQuery = false;
     std::string RequestUrl;   // short string 255
@@ -22,9 +22,9 @@ struct EngineDefinition {
     std::string Reserved;     // short string 255, carried and never used
 };
 
-inline constexpr int kEngineSlots = 72;          // slots 1 to 72; slot 0 holds no engine
+inline constexpr int kEngineSlots = 72;  // slots 1 to 72; slot 0 holds no engine
 inline constexpr int kEnginesPerTab = 18;
-inline constexpr int kMetaEngineSlots = 36;      // the engines on the first two tabs
+inline constexpr int kMetaEngineSlots = 36;  // the engines on the first two tabs
 inline constexpr size_t kEngineNameCapacity = 20;
 inline constexpr size_t kEngineFieldCapacity = 255;
 

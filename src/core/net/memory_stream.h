@@ -16,8 +16,10 @@ class MemoryStream {
     size_t Size() const { return bytes_.size(); }
     size_t Position() const { return pos_; }
 
+    // Empties the stream and gives its memory back: a body of many megabytes must not
+    // linger once it has been handed on.
     void Clear() {
-        bytes_.clear();
+        std::string().swap(bytes_);
         pos_ = 0;
     }
     void Rewind() { pos_ = 0; }

@@ -3,13 +3,17 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <thread>
 
+#include "core/limits.h"
 #include "core/text/number.h"
 #include "core/text/text.h"
 
@@ -19,9 +23,6 @@ namespace {
 
 // How long a connect waits between looks at the cancel flag.
 constexpr int kConnectPollMs = 50;
-// Content-Length only hints at the size to reserve; a lying server must not make us
-// allocate gigabytes before the first byte.
-constexpr int32_t kMaxReserve = 256 * 1024 * 1024;
 
 std::string LowerAscii(std::string_view text) {
     std::string out(text);
@@ -33,10 +34,23 @@ std::string LowerAscii(std::string_view text) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+bool IsHttps(std::string_view protocol) { return LowerAscii(protocol) == "https"; }
+
+constexpr uint16_t kHttpsPort = 443;
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
 // T_TcpIp
+
+// One look-up, shared by the request and the thread that runs it: the thread may outlive both
+// the request and the component.
+struct T_TcpIp::PendingLookUp {
+    std::mutex guard;
+    std::condition_variable answered;
+    bool done = false;
+    std::optional<IpV4Address> address;
+};
 
 T_TcpIp::T_TcpIp() : receiveBuffer_(std::make_unique<char[]>(kReceiveBufferSize)) {}
 
@@ -56,10 +70,48 @@ void T_TcpIp::Cancel() {
     std::lock_guard lock(socketGuard_);
     // Under the guard the descriptor cannot be closed and reused by the worker meanwhile.
     if (socketHandle_ != kNoSocket) ::shutdown(socketHandle_, SHUT_RDWR);
+    if (lookUp_) {
+        // Taken so that the waiting request cannot miss the wake-up between its check and its wait.
+        std::lock_guard wake(lookUp_->guard);
+        lookUp_->answered.notify_all();
+    }
+}
+
+std::optional<IpV4Address> T_TcpIp::LookUpUntilCancelled(const std::string& name) {
+    auto pending = std::make_shared<PendingLookUp>();
+    {
+        std::lock_guard lock(socketGuard_);
+        if (cancelled_) return std::nullopt;
+        lookUp_ = pending;
+    }
+    // The system's resolver cannot be interrupted: a given-up look-up runs on by itself and its
+    // answer is dropped.
+    std::thread([pending, lookUp = LookUp, name] {
+        std::optional<IpV4Address> address;
+        try {
+            if (lookUp) address = lookUp(name);
+        } catch (...) {
+        }
+        std::lock_guard lock(pending->guard);
+        pending->address = address;
+        pending->done = true;
+        pending->answered.notify_all();
+    }).detach();
+
+    std::optional<IpV4Address> address;
+    {
+        std::unique_lock lock(pending->guard);
+        pending->answered.wait(lock, [&] { return pending->done || cancelled_; });
+        if (!cancelled_) address = pending->address;
+    }
+    std::lock_guard lock(socketGuard_);
+    lookUp_.reset();
+    return address;
 }
 
 void T_TcpIp::CloseSocket() {
     std::lock_guard lock(socketGuard_);
+    tls_.reset();
     if (socketHandle_ != kNoSocket) {
         ::close(socketHandle_);
         socketHandle_ = kNoSocket;
@@ -68,12 +120,9 @@ void T_TcpIp::CloseSocket() {
 
 bool T_TcpIp::OpenAndConnect(uint16_t port, IpV4Address address) {
     int fd;
+    CloseSocket();
     {
         std::lock_guard lock(socketGuard_);
-        if (socketHandle_ != kNoSocket) {
-            ::close(socketHandle_);
-            socketHandle_ = kNoSocket;
-        }
         if (cancelled_ || port == 0) return false;
         fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (fd < 0) return false;
@@ -113,17 +162,38 @@ bool T_TcpIp::OpenAndConnect(uint16_t port, IpV4Address address) {
 
 void T_TcpIp::Login() {
     if (Connected) Logout();
-    IpAddress = ResolveHost(Hostname);
+    // A given-up request looks nothing up, connects nowhere and gets no error code of its own.
+    IpAddress = kNoIpAddress;
+    if (cancelled_) return;
+    IpAddress = ResolveHost(Hostname,
+                            [this](const std::string& name) { return LookUpUntilCancelled(name); });
+    if (cancelled_) return;
     if (IpAddress == kNoIpAddress) {
         ErrorCode = ecNoConnection;
     } else if (ErrorCode == ecNone) {
-        // A given-up request makes no new connection and gets no error code of its own.
         if (!OpenAndConnect(Port, IpAddress) && !cancelled_) ErrorCode = ecSocket;
     }
     if (ErrorCode == ecNone && SocketHandle() != kNoSocket) {
         PeerClosed = false;
         Connected = true;
     }
+}
+
+void T_TcpIp::StartTls(const std::string& host) {
+    // Each request line is a record of its own; Nagle would hold the first one back until
+    // the peer acknowledges the handshake's last flight, a delayed ACK of 40 ms per exchange.
+    const int on = 1;
+    ::setsockopt(socketHandle_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    auto tls = std::make_unique<TlsStream>();
+    if (tls->Handshake(socketHandle_, host)) {
+        tls_ = std::move(tls);
+        return;
+    }
+    if (!cancelled_) {
+        TlsFailure = tls->Failure();
+        ErrorCode = ecSocket;
+    }
+    Logout();
 }
 
 void T_TcpIp::Logout() {
@@ -143,8 +213,9 @@ long T_TcpIp::SendData(const char* bytes, size_t length) {
     if (socketHandle_ == kNoSocket) return -1;
     size_t sent = 0;
     while (sent < length) {
-        const ssize_t n = ::send(socketHandle_, bytes + sent, length - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
+        const long n = tls_ ? tls_->Write(bytes + sent, length - sent)
+                            : ::send(socketHandle_, bytes + sent, length - sent, MSG_NOSIGNAL);
+        if (n < 0 && !tls_ && errno == EINTR) continue;
         if (n <= 0) break;
         sent += static_cast<size_t>(n);
     }
@@ -166,26 +237,36 @@ long T_TcpIp::Receive(char* buffer, size_t size) {
         buffer = temporary.get();
     }
     if (Stopping()) return 0;
-    ssize_t count = -1;
-    if (socketHandle_ != kNoSocket) {
+    long count = -1;
+    if (tls_) {
+        count = tls_->Read(buffer, size);
+    } else if (socketHandle_ != kNoSocket) {
         do {
             count = ::recv(socketHandle_, buffer, size, 0);
         } while (count < 0 && errno == EINTR);
     }
     if (count <= 0) {
         PeerClosed = true;
-        return static_cast<long>(count);
+        return count;
     }
     if (OnTrace) OnTrace(std::to_string(count), kTraceReceived);
-    return static_cast<long>(count);
+    return count;
 }
 
 std::optional<std::string> T_TcpIp::ReadLine() {
     std::string line;
+    size_t received = 0;  // CRs included: a line of CRs only must end too
     for (;;) {
         char byte;
         if (Receive(&byte, 1) > 0) {
-            if (byte == '\n') return line;
+            ++headerBytes_;
+            if (byte == '\n' && headerBytes_ <= kMaxHeaderBlock) return line;
+            if (++received > kMaxHeaderLine || headerBytes_ > kMaxHeaderBlock) {
+                // A header that never ends must not keep the request alive.
+                ErrorCode = ecProtocol;
+                Logout();
+                return std::nullopt;
+            }
             if (byte != '\r') line += byte;
         }
         if (AtEnd() || Stopping()) return std::nullopt;
@@ -195,6 +276,7 @@ std::optional<std::string> T_TcpIp::ReadLine() {
 void T_TcpIp::Action() noexcept {
     try {
         ErrorCode = ecNone;
+        TlsFailure.clear();
         Login();
         Content.Clear();
         while (!AtEnd() && !Stopping()) {
@@ -225,21 +307,91 @@ void T_HTTP::SetBasicAuth(std::string_view user, std::string_view password) {
 }
 
 void T_HTTP::SetTarget(bool forPost) {
-    std::string portText;
+    const UrlParts url = SplitUrl(URL);
+    secure_ = IsHttps(url.protocol);
     if (!Proxy.empty()) {
         UrlParts proxy = SplitUrl(Proxy);
         Hostname = std::move(proxy.host);
-        portText = proxy.port.empty() ? ProxyPortText : proxy.port;
-        RequestPath = URL;
-        if (!forPost && SplitUrl(URL).protocol.empty()) RequestPath = "http://" + URL;
+        Port = ParsePort(proxy.port.empty() ? ProxyPortText : proxy.port).value_or(0);
+        if (secure_) {
+            AimSecure(url);
+        } else {
+            RequestPath = URL;
+            if (!forPost && url.protocol.empty()) RequestPath = "http://" + URL;
+        }
+    } else if (secure_) {
+        AimSecure(url);
     } else {
-        UrlParts url = SplitUrl(URL);
-        Hostname = std::move(url.host);
-        RequestPath = std::move(url.path);
-        portText = url.port.empty() ? "80" : url.port;
+        Hostname = url.host;
+        RequestPath = url.path;
+        Port = ParsePort(url.port.empty() ? "80" : url.port).value_or(0);
     }
     if (RequestPath.empty()) RequestPath = "/";
-    Port = ParsePort(portText).value_or(0);
+}
+
+void T_HTTP::AimSecure(const UrlParts& to) {
+    originHost_ = to.host;
+    originPort_ = to.port.empty() ? kHttpsPort : ParsePort(to.port).value_or(0);
+    RequestPath = to.path;
+    // Through a proxy the connection goes to the proxy and the tunnel to the origin.
+    if (Proxy.empty()) {
+        Hostname = originHost_;
+        Port = originPort_;
+    }
+}
+
+void T_HTTP::OpenExchange() {
+    Login();
+    if (!secure_ || !Connected) return;
+    if (!Proxy.empty() && !OpenTunnel()) return;
+    StartTls(originHost_);
+}
+
+bool T_HTTP::OpenTunnel() {
+    SendCommand("CONNECT " + originHost_ + ":" + std::to_string(originPort_) + " HTTP/1.0");
+    if (!Authorization.empty()) SendCommand("Proxy-Authorization: " + Authorization);
+    SendCommand("");
+    headerBytes_ = 0;
+    std::optional<std::string> line = ReadLine();
+    const Status status = line ? TakeStatusLine(*line) : Status::NoStatusLine;
+    while (line && !line->empty()) line = ReadLine();
+    if (Stopping() || ErrorCode != ecNone) {  // given up, or an answer past the limits
+        Logout();
+        return false;
+    }
+    if (status == Status::Numeric && StatusCode >= 400) {
+        ErrorCode = ecProtocol;
+    } else if (status != Status::Numeric || StatusCode < 200 || StatusCode > 299 || !line) {
+        // No tunnel came of it: the connection to the origin could not be made.
+        ErrorCode = ecSocket;
+    } else {
+        return true;
+    }
+    Logout();
+    return false;
+}
+
+T_HTTP::Status T_HTTP::TakeStatusLine(const std::string& line) {
+    if (!BeginsWith(line, "HTTP/1.0") && !BeginsWith(line, "HTTP/1.1")) return Status::NoStatusLine;
+    const std::string digits = line.size() > 9 ? line.substr(9, 3) : std::string();
+    const bool numeric = digits.size() == 3 && std::all_of(digits.begin(), digits.end(), IsDigit);
+    StatusCode = numeric ? std::stoi(digits) : 0;
+    StatusText = line.size() > 13 ? line.substr(13) : std::string();
+    return numeric ? Status::Numeric : Status::NotNumeric;
+}
+
+bool T_HTTP::Unsendable(std::string_view method) {
+    auto breaks = [](std::string_view text) {
+        return text.find_first_of("\r\n") != std::string_view::npos;
+    };
+    const bool refused = breaks(RequestPath) || (secure_ && breaks(originHost_)) ||
+                         breaks(Sender) || breaks(Reference) || breaks(Agent) ||
+                         breaks(Authorization) || (method == "POST" && breaks(ContentTypePost));
+    if (refused) {
+        ErrorCode = ecProtocol;
+        Content.Clear();
+    }
+    return refused;
 }
 
 void T_HTTP::SendRequest(std::string_view method, std::string_view version) {
@@ -247,6 +399,11 @@ void T_HTTP::SendRequest(std::string_view method, std::string_view version) {
     line.append(method).append(" ").append(RequestPath.empty() ? "/" : RequestPath);
     line.append(" HTTP/").append(version);
     SendCommand(line);
+    if (secure_) {
+        std::string host = "Host: " + originHost_;
+        if (originPort_ != kHttpsPort) host += ":" + std::to_string(originPort_);
+        SendCommand(host);
+    }
     if (!Sender.empty()) SendCommand("From: " + Sender);
     if (!Reference.empty()) SendCommand("Referer: " + Reference);
     if (!Agent.empty()) SendCommand("User-Agent: " + Agent);
@@ -255,14 +412,16 @@ void T_HTTP::SendRequest(std::string_view method, std::string_view version) {
         SendCommand("Content-Length: " + std::to_string(Content.Size()));
         if (!ContentTypePost.empty()) SendCommand("Content-Type: " + ContentTypePost);
     }
-    // The credentials are the proxy's: a search engine never gets to see them.
-    if (!Authorization.empty() && !Proxy.empty()) {
+    // The credentials are the proxy's: a search engine never gets to see them, and inside
+    // a tunnel the engine is all that listens.
+    if (!Authorization.empty() && !Proxy.empty() && !secure_) {
         SendCommand("Proxy-Authorization: " + Authorization);
     }
     SendCommand("");
 }
 
 void T_HTTP::ReadHeaders() {
+    headerBytes_ = 0;
     AuthenticateHeaders.clear();
     ContentType.clear();
     ContentLength = 0;
@@ -271,13 +430,8 @@ void T_HTTP::ReadHeaders() {
         const std::optional<std::string> line = ReadLine();
         if (!line || line->empty()) return;
 
-        if (BeginsWith(*line, "HTTP/1.0") || BeginsWith(*line, "HTTP/1.1")) {
-            const std::string digits = line->size() > 9 ? line->substr(9, 3) : std::string();
-            const bool numeric =
-                digits.size() == 3 && std::all_of(digits.begin(), digits.end(), IsDigit);
-            StatusCode = numeric ? std::stoi(digits) : 0;
-            StatusText = line->size() > 13 ? line->substr(13) : std::string();
-            if (!numeric) {
+        if (const Status status = TakeStatusLine(*line); status != Status::NoStatusLine) {
+            if (status == Status::NotNumeric) {
                 // Not an answer we can judge: a protocol failure rather than a page.
                 ErrorCode = ecProtocol;
                 return;
@@ -300,10 +454,13 @@ void T_HTTP::ReadHeaders() {
         const std::string value = colon + 2 <= line->size() ? line->substr(colon + 2) : "";
         if (name == "location") {
             if (!followLocation) continue;
-            if (!Proxy.empty()) {
+            UrlParts to = SplitUrl(value);
+            secure_ = IsHttps(to.protocol);
+            if (secure_) {
+                AimSecure(to);
+            } else if (!Proxy.empty()) {
                 RequestPath = value;
             } else {
-                UrlParts to = SplitUrl(value);
                 Hostname = std::move(to.host);
                 RequestPath = std::move(to.path);
                 if (!to.port.empty()) Port = ParsePort(to.port).value_or(0);
@@ -321,11 +478,17 @@ void T_HTTP::ReadHeaders() {
 
 void T_HTTP::ReceiveBody(bool keepChunkAfterAbort) {
     Content.Clear();
-    if (ContentLength > 0)
-        Content.Reserve(static_cast<size_t>(std::min(ContentLength, kMaxReserve)));
+    // Content-Length only hints at the size: a lying server gets no more than the limit.
+    if (ContentLength > 0) Content.Reserve(std::min<size_t>(ContentLength, kMaxBody));
     while (!AtEnd() && !Stopping()) {
         const long n = Receive(ReceiveBuffer(), kReceiveBufferSize);
         if (n > 0 && (keepChunkAfterAbort || !Stopping())) {
+            const size_t room = kMaxBody - Content.Size();
+            if (static_cast<size_t>(n) > room) {
+                Content.Write(ReceiveBuffer(), room);
+                BodyCut = true;
+                break;
+            }
             Content.Write(ReceiveBuffer(), static_cast<size_t>(n));
         }
     }
@@ -342,19 +505,23 @@ void T_HTTP::Action() noexcept {
     try {
         Abort = false;
         ErrorCode = ecNone;
+        BodyCut = false;
+        TlsFailure.clear();
         // What a stopped request leaves must not be the previous answer.
         Content.Clear();
         SetTarget(false);
         if (Stopping()) return;
 
+        if (Unsendable("HEAD")) return;
         headExchange_ = true;
-        Login();
+        OpenExchange();
         SendRequest("HEAD", "1.0");
         ReadHeaders();
         Logout();
         headExchange_ = false;
 
-        Login();
+        if (Unsendable("GET")) return;
+        OpenExchange();
         SendRequest("GET", "1.0");
         ReadHeaders();
         ReceiveBody(true);
@@ -368,8 +535,11 @@ void T_HTTP::Post() noexcept {
     try {
         Abort = false;
         ErrorCode = ecNone;
+        BodyCut = false;
+        TlsFailure.clear();
         SetTarget(true);
-        Login();
+        if (Unsendable("POST")) return;
+        OpenExchange();
         SendRequest("POST", "1.0");
         Content.Rewind();
         for (;;) {

@@ -1,5 +1,6 @@
 #pragma once
-// The HTTP client: T_TcpIp holds one blocking IPv4 connection, T_HTTP speaks HTTP/1.0 over it.
+// The HTTP client: T_TcpIp holds one blocking IPv4 connection, plain or TLS, and T_HTTP
+// speaks HTTP/1.0 over it (https:// addresses over TLS, through a proxy in a CONNECT tunnel).
 //
 // Threads: a request (Action or Post) runs on one worker thread and uses the component alone;
 // every field below is the worker's while a request runs and the owner's otherwise. Only
@@ -17,6 +18,7 @@
 
 #include "core/net/ip_misc.h"
 #include "core/net/memory_stream.h"
+#include "core/net/tls.h"
 #include "core/text/lines.h"
 
 namespace findlark {
@@ -53,15 +55,22 @@ class T_TcpIp {
     MemoryStream Content;
     bool Connected = false;
     std::string ProxyPortText = "8080";
+    // The resolver Login asks for a name that is no dotted address. It runs on a thread of its
+    // own, so that a give-up ends the wait for it at once; tests put a slow one in.
+    HostLookUp LookUp = LookUpHost;
+    // Why the last TLS handshake of the request failed (OpenSSL's words), for the front
+    // ends; empty when none failed.
+    std::string TlsFailure;
 
     // Shared with the thread that watches the request.
     std::atomic<bool> Abort{false};
     std::atomic<int32_t> ErrorCode{ecNone};
 
     // Any thread: gives up on the running request. Sets Abort, shuts the open socket down so
-    // that a blocked connect or receive returns at once, and keeps any further connection of
-    // this component from being made until ResetCancel. The request then returns normally
-    // (without an error code of its own); the caller joins its thread after this call.
+    // that a blocked connect or receive returns at once, ends the wait for a host-name
+    // look-up, and keeps any further look-up or connection of this component from being made
+    // until ResetCancel. The request then returns normally (without an error code of its own);
+    // the caller waits for its thread after this call.
     void Cancel();
     // Owner thread, while no request runs: makes the component usable again after Cancel.
     void ResetCancel() { cancelled_ = false; }
@@ -87,20 +96,35 @@ class T_TcpIp {
     // buffer the bytes go to a temporary one and are dropped.
     long Receive(char* buffer, size_t size);
     // The next line without CR and LF, or nothing when the connection ended or the request
-    // was aborted before a line feed.
+    // was aborted before a line feed. A line over kMaxHeaderLine, or one that takes the
+    // header block over kMaxHeaderBlock, fails the request with ecProtocol and closes the
+    // connection.
     std::optional<std::string> ReadLine();
 
   protected:
     char* ReceiveBuffer() { return receiveBuffer_.get(); }
     // Abort set by the watchdog, or the request given up on.
     bool Stopping() const { return Abort || cancelled_; }
+    // Runs TLS over the connection Login made, checked against host; from then on the
+    // byte-stream calls go through it. A failed handshake closes the connection and sets
+    // ErrorCode 2 and TlsFailure (nothing when the request was given up on).
+    void StartTls(const std::string& host);
+
+    // Bytes of the current header block so far; reset where a block starts.
+    size_t headerBytes_ = 0;
 
   private:
-    void CloseSocket();
+    struct PendingLookUp;
 
-    // Guards socketHandle_ between the worker (which alone opens and closes it) and Cancel.
+    void CloseSocket();
+    // LookUp on a thread of its own; nothing when the request is given up first.
+    std::optional<IpV4Address> LookUpUntilCancelled(const std::string& name);
+
+    // Guards socketHandle_ and lookUp_ between the worker (which alone sets them) and Cancel.
     mutable std::mutex socketGuard_;
     int socketHandle_ = kNoSocket;
+    std::shared_ptr<PendingLookUp> lookUp_;
+    std::unique_ptr<TlsStream> tls_;  // the worker's alone, like the byte-stream calls
     std::atomic<bool> cancelled_{false};
     std::unique_ptr<char[]> receiveBuffer_;
 };
@@ -124,6 +148,8 @@ class T_HTTP : public T_TcpIp {
     std::string Authorization;
     StringList AuthenticateHeaders;
     std::string ContentTypePost = "application/x-www-form-urlencoded";
+    // The last body reached kMaxBody and the rest of the answer was left unread.
+    bool BodyCut = false;
 
     // GET of URL after a HEAD to the same place, which may redirect it once. Content holds
     // the body of the GET answer, rewound.
@@ -141,10 +167,26 @@ class T_HTTP : public T_TcpIp {
 
   private:
     void SetTarget(bool forPost);
+    // A request line or header value holding CR or LF could forge further headers or a
+    // second request: such a request is not sent at all and fails with ecProtocol.
+    bool Unsendable(std::string_view method);
+    // Where an https address leads: its host, its port or 443, and its path.
+    void AimSecure(const UrlParts& to);
+    // Login, then for https the tunnel through the proxy and the handshake.
+    void OpenExchange();
+    bool OpenTunnel();
+    // Takes a "HTTP/1.0" or "HTTP/1.1" status line into StatusCode and StatusText.
+    enum class Status { NoStatusLine, Numeric, NotNumeric };
+    Status TakeStatusLine(const std::string& line);
     void ReceiveBody(bool keepChunkAfterAbort);
     void Failed() noexcept;
 
     bool headExchange_ = false;
+    // The exchange runs over TLS with the origin originHost_:originPort_ (through a proxy,
+    // inside a tunnel to it).
+    bool secure_ = false;
+    std::string originHost_;
+    uint16_t originPort_ = 0;
 };
 
 }  // namespace findlark

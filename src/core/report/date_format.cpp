@@ -14,6 +14,7 @@ namespace findlark {
 struct DateTimeFormat::Impl {
     locale_t locale = static_cast<locale_t>(nullptr);
     bool utf8 = false;
+    bool hoursMinutesSeconds = false;  // the long time is "%H:%M:%S", written without strftime
 };
 
 DateTimeFormat::DateTimeFormat(std::string_view localeName) : impl_(std::make_unique<Impl>()) {
@@ -25,6 +26,8 @@ DateTimeFormat::DateTimeFormat(std::string_view localeName) : impl_(std::make_un
     if (impl_->locale) {
         const char* codeset = ::nl_langinfo_l(CODESET, impl_->locale);
         impl_->utf8 = codeset && std::strcmp(codeset, "UTF-8") == 0;
+        const char* timeFormat = ::nl_langinfo_l(T_FMT, impl_->locale);
+        impl_->hoursMinutesSeconds = timeFormat && std::strcmp(timeFormat, "%H:%M:%S") == 0;
     }
 }
 
@@ -32,9 +35,8 @@ DateTimeFormat::~DateTimeFormat() {
     if (impl_->locale) ::freelocale(impl_->locale);
 }
 
-std::string DateTimeFormat::Format(const char* format, double dateTime) const {
-    DateTimeParts p;
-    if (!impl_->locale || !DecodeDateTime(dateTime, p)) return {};
+std::string DateTimeFormat::Format(const char* format, const DateTimeParts& p) const {
+    if (!impl_->locale) return {};
     static constexpr int kMonthStart[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
     const bool leap = (p.year % 4 == 0 && p.year % 100 != 0) || p.year % 400 == 0;
     std::tm tm{};
@@ -56,8 +58,28 @@ std::string DateTimeFormat::Format(const char* format, double dateTime) const {
     return impl_->utf8 ? Utf8ToCp1252(text) : text;
 }
 
-std::string DateTimeFormat::ShortDate(double dateTime) const { return Format("%x", dateTime); }
-std::string DateTimeFormat::LongTime(double dateTime) const { return Format("%X", dateTime); }
+std::string DateTimeFormat::ShortDate(double dateTime) const {
+    DateTimeParts p;
+    return DecodeDateTime(dateTime, p) ? ShortDate(p) : std::string();
+}
+
+std::string DateTimeFormat::LongTime(const DateTimeParts& p) const {
+    if (!impl_->locale || !impl_->hoursMinutesSeconds) return Format("%X", p);
+    // The overview page writes one time per archived search; strftime was most of that cost.
+    char text[8];
+    const int fields[] = {p.hour, p.minute, p.second};
+    for (int i = 0; i < 3; ++i) {
+        text[3 * i] = static_cast<char>('0' + fields[i] / 10);
+        text[3 * i + 1] = static_cast<char>('0' + fields[i] % 10);
+        if (i < 2) text[3 * i + 2] = ':';
+    }
+    return std::string(text, 8);
+}
+
+std::string DateTimeFormat::LongTime(double dateTime) const {
+    DateTimeParts p;
+    return DecodeDateTime(dateTime, p) ? LongTime(p) : std::string();
+}
 
 const DateTimeFormat& UserDateTimeFormat() {
     static const DateTimeFormat format([] {

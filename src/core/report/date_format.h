@@ -22,9 +22,12 @@ class DateTimeFormat {
     // Windows-1252 texts; empty for a value that is no date (see DecodeDateTime).
     std::string ShortDate(double dateTime) const;
     std::string LongTime(double dateTime) const;
+    // The same for a value already decoded.
+    std::string ShortDate(const DateTimeParts& parts) const { return Format("%x", parts); }
+    std::string LongTime(const DateTimeParts& parts) const;
 
   private:
-    std::string Format(const char* format, double dateTime) const;
+    std::string Format(const char* format, const DateTimeParts& parts) const;
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

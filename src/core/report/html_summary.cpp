@@ -77,47 +77,52 @@ void SummaryWriter::WriteSummaryHead(std::string_view appTitle) {
     }
 }
 
-void SummaryWriter::WriteSearchLine(const SearchRecord& record) {
+// Adjacent pieces are written as one literal each, "\r\n" where a piece has a break: the page
+// of a long archive is millions of pieces.
+void SummaryWriter::WriteSearchLine(const SearchRecordView& record) {
     Page += kFontLine;
     Page += kBreak;
     // The label part is built in a buffer of 255 characters; long search words push the
     // date label out of it, the date itself always follows.
-    std::string line = "<BR><BR><B>Suchw\xF6rter:</B> ";
-    line += record.QueryText;
-    line += "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;<B>Datum:</B> ";
-    if (line.size() > kSearchLineBuffer) line.resize(kSearchLineBuffer);
-    Page += line;
-    Page += format_->ShortDate(record.StartedAt);
+    const size_t label = Page.size();
+    Page += "<BR><BR><B>Suchw\xF6rter:</B> ";
+    Page += record.QueryText();
+    Page += "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;<B>Datum:</B> ";
+    if (Page.size() - label > kSearchLineBuffer) Page.resize(label + kSearchLineBuffer);
+    DateTimeParts when;
+    const bool isDate = DecodeDateTime(record.StartedAt(), when);
+    if (isDate &&
+        (when.year != lastDay_.year || when.month != lastDay_.month || when.day != lastDay_.day)) {
+        lastDay_ = when;
+        lastDate_ = format_->ShortDate(when);
+    }
+    if (isDate) Page += lastDate_;
     Page += " / ";
-    Page += format_->LongTime(record.StartedAt);
-    Page += kBreak;
-    Page += "</FONT>";
-    Page += kBreak;
+    if (isDate) Page += format_->LongTime(when);
+    Page += "\r\n</FONT>\r\n";
 }
 
 void SummaryWriter::BeginSingleTable() {
     Page += kFontLine;
-    Page += kBreak;
-    Page += "<P>Einzelergebnisse:</B>";
-    Page += kBreak;
-    Page += "<TABLE BORDER CELLSPACING=0 CELLPADDING=0 COLS=5 WIDTH=\"97%\" BGCOLOR=\"#CCCCCC\" >";
-    Page += kBreak;
-    Page += "<TR>";
-    Page += kBreak;
+    Page +=
+        "\r\n"
+        "<P>Einzelergebnisse:</B>\r\n"
+        "<TABLE BORDER CELLSPACING=0 CELLPADDING=0 COLS=5 WIDTH=\"97%\" BGCOLOR=\"#CCCCCC\" >\r\n"
+        "<TR>\r\n";
 }
 
 void SummaryWriter::WriteSingleCell(std::string_view name, std::string_view id) {
     if (SummaryCellCount % 5 == 0) Page += "</TR><TR>";
-    Page += "<TD><FONT FACE=\"Arial,Helvetica\" FONT SIZE=-1>";
-    Page += "<A HREF=\"";
+    Page +=
+        "<TD><FONT FACE=\"Arial,Helvetica\" FONT SIZE=-1>"
+        "<A HREF=\"";
     Page += id;
-    Page += ".html\">";
-    Page += kBreak;
+    Page += ".html\">\r\n";
     Page += name;
-    Page += kBreak;
-    Page += "</A>";
-    Page += kBreak;
-    Page += "</FONT></TD>";
+    Page +=
+        "\r\n"
+        "</A>\r\n"
+        "</FONT></TD>";
     ++SummaryCellCount;
 }
 
@@ -131,26 +136,23 @@ void SummaryWriter::EndSingleTable() {
 
 void SummaryWriter::WriteMetaBox(std::string_view name, std::string_view id, size_t count) {
     Page += kFontLine;
-    Page += kBreak;
-    Page += "<P><BR>Meta-Ergebnis:";
-    Page += kBreak;
-    Page += "<TABLE BORDER CELLSPACING=0 CELLPADDING=0 COLS=1 WIDTH=\"30%\" BGCOLOR=\"#CCCCCC\">";
-    Page += "<TR><TD><FONT FACE=\"Arial,Helvetica\" FONT SIZE=-1>";
-    Page += "<A HREF=\"";
+    Page +=
+        "\r\n"
+        "<P><BR>Meta-Ergebnis:\r\n"
+        "<TABLE BORDER CELLSPACING=0 CELLPADDING=0 COLS=1 WIDTH=\"30%\" BGCOLOR=\"#CCCCCC\">"
+        "<TR><TD><FONT FACE=\"Arial,Helvetica\" FONT SIZE=-1>"
+        "<A HREF=\"";
     Page += id;
-    Page += ".html\">";
-    Page += kBreak;
-    Page += "<B>";
+    Page += ".html\">\r\n<B>";
     Page += name;
     Page += " (";
     Page += std::to_string(count);
-    Page += ")</B>";
-    Page += kBreak;
-    Page += "</A>";
-    Page += kBreak;
-    Page += "</FONT></TD>";
-    Page += "</TABLE>";
-    Page += "<BR><HR>";
+    Page +=
+        ")</B>\r\n"
+        "</A>\r\n"
+        "</FONT></TD>"
+        "</TABLE>"
+        "<BR><HR>";
 }
 
 void SummaryWriter::WriteSummaryEnd() {
@@ -158,21 +160,22 @@ void SummaryWriter::WriteSummaryEnd() {
     Page += kBreak;
 }
 
-void SummaryWriter::WriteSearch(const SearchRecord& record, bool singleResults) {
+void SummaryWriter::WriteSearch(const SearchRecordView& record, bool singleResults) {
     WriteSearchLine(record);
     bool tableOpen = false;
     for (int k = singleResults ? 1 : kMetaEngineSlots + 1; k <= kEngineSlots; ++k) {
-        if (record.EntryNames[k].empty()) continue;
+        const std::string_view name = record.EntryName(k);
+        if (name.empty()) continue;
         if (!tableOpen) {
             BeginSingleTable();
             tableOpen = true;
         }
-        WriteSingleCell(record.EntryNames[k], record.EntryPageIds[k]);
+        WriteSingleCell(name, record.EntryPageId(k));
     }
     if (tableOpen) EndSingleTable();
-    if (!record.EntryPageIds[kMetaEntry].empty())
-        WriteMetaBox(record.EntryNames[kMetaEntry], record.EntryPageIds[kMetaEntry],
-                     record.MetaHitCount);
+    if (!record.EntryPageId(kMetaEntry).empty())
+        WriteMetaBox(record.EntryName(kMetaEntry), record.EntryPageId(kMetaEntry),
+                     record.MetaHitCount());
 }
 
 HTMLSummary::HTMLSummary(std::string dataDirectory, std::string appTitle,
@@ -194,9 +197,8 @@ bool HTMLSummary::RebuildSummary(bool singleResults) {
     w.Page.reserve(kFlushSize + 64 * 1024);
     bool ok = true;
     ArchiveReader archive(ResultFilePath(dataDirectory_));
-    SearchRecord record;
-    while (archive.Next(record)) {
-        w.WriteSearch(record, singleResults);
+    while (const unsigned char* record = archive.NextBytes()) {
+        w.WriteSearch(SearchRecordView(record), singleResults);
         if (w.Page.size() >= kFlushSize) {
             ok = AppendToFile(path, w.Page) && ok;
             w.Page.clear();

@@ -20,7 +20,7 @@ class SummaryWriter {
         : format_(&format) {}
 
     void WriteSummaryHead(std::string_view appTitle);
-    void WriteSearchLine(const SearchRecord& record);
+    void WriteSearchLine(const SearchRecordView& record);
     void BeginSingleTable();
     void WriteSingleCell(std::string_view name, std::string_view id);
     void EndSingleTable();
@@ -28,7 +28,7 @@ class SummaryWriter {
     void WriteSummaryEnd();
     // One archived search as the rebuild lists it: its line, its table when it lists any
     // engine page (engines 1 to 36 only with singleResults), its meta box when it has a meta id.
-    void WriteSearch(const SearchRecord& record, bool singleResults);
+    void WriteSearch(const SearchRecordView& record, bool singleResults);
 
     // Cells written; every table ends on a multiple of 5, so each starts a new row.
     uint32_t SummaryCellCount = 0;
@@ -36,6 +36,9 @@ class SummaryWriter {
 
   private:
     const DateTimeFormat* format_;
+    // Searches of one day follow each other in the archive; their date is formatted once.
+    DateTimeParts lastDay_{0, 0, 0};
+    std::string lastDate_;
 };
 
 // The page of one data directory (which ends with the path separator). The main window holds

@@ -1,5 +1,7 @@
 #include "core/results/html_stuff.h"
 
+#include <unordered_map>
+
 #include "core/publisher.h"
 #include "core/results/collated_lines.h"
 #include "core/results/text_scan.h"
@@ -121,36 +123,43 @@ constexpr const char* kTextRows[] = {
 constexpr std::string_view kNoTitle = "Kein Titel";
 constexpr std::string_view kNoDescription = "Keine Beschreibung verf\xFCgbar";
 
-// More "<" than ">" in the text (both counted in one pass).
-bool MoreOpenThanClose(std::string_view s) {
-    long balance = 0;
-    for (const char c : s) balance += (c == '<') - (c == '>');
-    return balance > 0;
-}
-
 // Splits the lines into tags and text runs; the last "<base href=" tag goes to `base`.
+// A line (trimmed left) with more "<" than ">" gets the next line joined to it: its tokens
+// up to the open one are the same either way, so the line is split at once while the two
+// are counted, and only the open token is carried into the joined text.
 StringList Tokenize(const StringList& lines, std::string* base) {
     StringList out;
     out.reserve(lines.size() * 2);
-    std::string joined;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        std::string_view s = TrimLeftView(lines[i]);
-        if (!s.empty() && i + 1 < lines.size() && MoreOpenThanClose(s)) {
-            joined.assign(s);
-            joined += lines[++i];
-            s = joined;
-        }
-        size_t start = 0;  // the current token is s[start, pos)
-        for (size_t pos = 0; pos < s.size(); ++pos) {
-            if (s[pos] != '<' && s[pos] != '>') continue;
+    // Splits s from `pos` on, the current token starting at `start`; leaves `start` at the
+    // token still open at the end and gives the count of "<" less ">" from `pos` on.
+    auto split = [&](std::string_view s, size_t pos, size_t& start) {
+        long balance = 0;
+        for (;; ++pos) {
+            // "<" and ">" are the only bytes that give '>' when bit 1 is set.
+            while (pos < s.size() && (s[pos] | 2) != '>') ++pos;
+            if (pos == s.size()) return balance;
             if (s[pos] == '<') {
+                ++balance;
                 if (pos > start) out.emplace_back(s.substr(start, pos - start));
                 start = pos;
             } else {
+                --balance;
                 out.emplace_back(s.substr(start, pos + 1 - start));
                 if (base && Contains(out.back(), "<base href=")) *base = out.back();
                 start = pos + 1;
             }
+        }
+    };
+    std::string joined;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string_view s = TrimLeftView(lines[i]);
+        size_t start = 0;
+        if (split(s, 0, start) > 0 && i + 1 < lines.size()) {
+            joined.assign(s.substr(start));
+            joined += lines[++i];
+            s = joined;
+            start = 0;
+            split(s, s.size() - lines[i].size(), start);
         }
         if (start < s.size()) out.emplace_back(s.substr(start));
     }
@@ -158,8 +167,26 @@ StringList Tokenize(const StringList& lines, std::string* base) {
 }
 
 std::string_view LinkKeyView(std::string_view hit) {
-    if (const size_t q = hit.find('"'); q != std::string_view::npos) hit.remove_prefix(q + 1);
-    if (const size_t q = hit.find('"'); q != std::string_view::npos) hit = hit.substr(0, q);
+    // The key is the link of the first "HREF=". Quoted, it runs to the next quote; taking the
+    // first two quotes of the hit instead would key every anchor with a quoted attribute
+    // before its link (<A CLASS="r" HREF="...">) by that attribute, and fold all of an
+    // engine's hits into one. Without quotes it ends at the first blank, control character
+    // or ">"; otherwise the whole rest of such a hit would be its key. A hit without "HREF="
+    // is keyed by its first two quotes.
+    const size_t href = FindUpper(hit, "HREF=");
+    if (href != std::string_view::npos && href + 5 < hit.size() && hit[href + 5] == '"') {
+        hit.remove_prefix(href + 6);
+        if (const size_t q = hit.find('"'); q != std::string_view::npos) hit = hit.substr(0, q);
+    } else if (href != std::string_view::npos) {
+        hit.remove_prefix(href + 5);
+        size_t end = 0;
+        while (end < hit.size() && static_cast<unsigned char>(hit[end]) > ' ' && hit[end] != '>')
+            ++end;
+        hit = hit.substr(0, end);
+    } else {
+        if (const size_t q = hit.find('"'); q != std::string_view::npos) hit.remove_prefix(q + 1);
+        if (const size_t q = hit.find('"'); q != std::string_view::npos) hit = hit.substr(0, q);
+    }
     if (Contains(hit, ".htm"))
         while (!hit.empty() && hit.back() != '/') hit.remove_suffix(1);
     return hit;
@@ -202,7 +229,8 @@ JunkList LoadJunkList() { return JunkList(BuiltInJunkRows()); }
 
 bool IsJunkHit(std::string_view hit, const JunkList& junk) {
     const std::string_view s = TrimView(hit);
-    return !ContainsUpper(s, "HTTP://") || junk.Matches(s);
+    // Present-day engines link over https only; their hits must not all count as junk.
+    return (!ContainsUpper(s, "HTTP://") && !ContainsUpper(s, "HTTPS://")) || junk.Matches(s);
 }
 
 size_t CountChar(std::string_view text, char ch) {
@@ -233,10 +261,18 @@ void SplitTags(StringList& list) {
 
 void KeepAnchorsAndText(StringList& list) {
     size_t kept = 0;
+    // "<A" or "</A" (A in any case), or no "<" at all; one pass over each token.
+    auto keep = [](std::string_view t) {
+        size_t lt = t.find('<');
+        if (lt == std::string_view::npos) return true;
+        for (; lt != std::string_view::npos; lt = t.find('<', lt + 1)) {
+            const size_t a = lt + 1 < t.size() && t[lt + 1] == '/' ? lt + 2 : lt + 1;
+            if (a < t.size() && UpperAscii(t[a]) == 'A') return true;
+        }
+        return false;
+    };
     for (auto& t : list) {
-        const bool keep =
-            t.find('<') == std::string::npos || ContainsUpper(t, "<A") || ContainsUpper(t, "</A");
-        if (keep) {
+        if (keep(t)) {
             if (&list[kept] != &t) list[kept] = std::move(t);
             ++kept;
         }
@@ -342,31 +378,89 @@ StringList DropDuplicateLinks(StringList& in, std::vector<bool>& unchanged) {
         unchanged.clear();
         return out;
     }
+    // Keys are kept as positions in their line, which stay right when the line is moved;
+    // each line's key is found once, and again only when completion changed the line.
+    struct Key {
+        size_t at, size;
+    };
+    auto keyOf = [](const std::string& line) {
+        const std::string_view k = LinkKeyView(line);
+        return Key{static_cast<size_t>(k.data() - line.data()), k.size()};
+    };
+    auto view = [](const std::string& line, Key k) {
+        return std::string_view(line).substr(k.at, k.size);
+    };
+    Key backKey{};
     auto complete = [&]() {
-        if (CompleteHitChanged(out.back())) same.back() = false;
+        if (CompleteHitChanged(out.back())) {
+            same.back() = false;
+            backKey = keyOf(out.back());
+        }
     };
     out.push_back(std::move(in[0]));
     same.push_back(true);
+    backKey = keyOf(out.back());
     size_t next = 1;
+    Key nextKey = next < in.size() ? keyOf(in[next]) : Key{};
     while (next < in.size()) {
         complete();
-        if (LinkKeyView(out.back()) != LinkKeyView(in[next])) {
+        if (view(out.back(), backKey) != view(in[next], nextKey)) {
             out.push_back(std::move(in[next++]));
             same.push_back(true);
+            backKey = nextKey;
+            if (next < in.size()) nextKey = keyOf(in[next]);
         } else if (out.back().size() > in[next].size()) {
-            ++next;  // the next line goes
+            if (++next < in.size()) nextKey = keyOf(in[next]);  // the next line goes
         } else {
             out.pop_back();  // this line goes; step back to the one before, if any
             same.pop_back();
             if (out.empty()) {
                 out.push_back(std::move(in[next++]));
                 same.push_back(true);
+                backKey = nextKey;
+                if (next < in.size()) nextKey = keyOf(in[next]);
+            } else {
+                backKey = keyOf(out.back());
             }
         }
     }
     complete();
     unchanged = std::move(same);
     return out;
+}
+
+// Hits with one key that the walk left apart, because other hits sort between them: of each
+// group the longest line stays, of equally long ones the later. An empty key is no link.
+void DropRepeatedKeys(StringList& lines, std::vector<bool>& unchanged) {
+    std::unordered_map<std::string_view, size_t> best;  // key -> the line that stays so far
+    best.reserve(lines.size());
+    std::vector<bool> drop(lines.size(), false);
+    bool any = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view key = LinkKeyView(lines[i]);
+        if (key.empty()) continue;
+        const auto [it, fresh] = best.try_emplace(key, i);
+        if (fresh) continue;
+        any = true;
+        if (lines[i].size() >= lines[it->second].size()) {
+            drop[it->second] = true;
+            it->second = i;
+        } else {
+            drop[i] = true;
+        }
+    }
+    if (!any) return;
+    size_t kept = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (drop[i]) continue;
+        if (kept != i) {
+            lines[kept] = std::move(lines[i]);
+            unchanged[kept] = unchanged[i];
+        }
+        ++kept;
+    }
+    lines.resize(kept);
+    unchanged.resize(kept);
 }
 
 }  // namespace
@@ -379,6 +473,7 @@ void RemoveDuplicateLinks(StringList& list, const Collator& collator,
                           std::vector<bool>* sameAsPrevious) {
     std::vector<bool> unchanged;
     StringList kept = DropDuplicateLinks(list, unchanged);
+    DropRepeatedKeys(kept, unchanged);
     StableSortLines(kept, collator, &unchanged, sameAsPrevious);
     list = std::move(kept);
 }

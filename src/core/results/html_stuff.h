@@ -54,7 +54,9 @@ void BuildHits(StringList& list, const JunkList& junk);
 // Sorted case-insensitively under the locale; of lines that compare equal the first stays.
 void SortUnique(StringList& list, const Collator& collator = UserCollator());
 
-// The link between the first two double quotes, cut back to its directory when it holds ".htm".
+// The link of the first "HREF=" (to the next quote when quoted, else up to a blank, control
+// character or ">"), or without "HREF=" the text between the first two double quotes; cut back
+// to its directory when it holds ".htm".
 std::string LinkKey(std::string_view hit);
 
 // Drops "&nbsp;" after tags and blanks before the title; supplies a missing title or
@@ -62,7 +64,8 @@ std::string LinkKey(std::string_view hit);
 void CompleteHit(std::string& hit);
 
 // On a sorted list of hits: completes every hit and, of neighbours with the same link key,
-// keeps the longer line. The result is sorted again.
+// keeps the longer line; then, of hits with one key that stand apart, the longest (of equally
+// long ones the later). The result is sorted again.
 void RemoveDuplicateLinks(StringList& list, const Collator& collator = UserCollator());
 // The same, telling for each line of the result whether it compares equal to the one before.
 void RemoveDuplicateLinks(StringList& list, const Collator& collator,

@@ -8,6 +8,7 @@
 
 #include "core/archive/result_archive.h"
 #include "core/engines/engine_table.h"
+#include "core/publisher.h"
 #include "core/results/collated_lines.h"
 #include "core/results/page_extraction.h"
 #include "core/results/text_scan.h"
@@ -15,8 +16,6 @@
 
 namespace findlark {
 namespace {
-
-constexpr std::string_view kApplicationTitle = "Findlark";
 
 bool IsWordChar(char c) {
     switch (static_cast<unsigned char>(c)) {
@@ -159,14 +158,31 @@ size_t OccurrenceCounter::Count(std::string_view text) const {
     const size_t m = word_.size();
     if (m == 0 || text.size() < m) return 0;
     if (next_.empty()) return CountWithFailureLinks(text);
+    // The characters in front of the first occurrence all stay, and the state after one of
+    // them depends only on the m - 1 characters up to it; so the walk can start m - 1
+    // characters before that occurrence. Only when removals reach back further does it need
+    // the states in front, and then it walks from the start.
+    const size_t first = upper_ ? FindUpper(text, word_) : text.find(word_);
+    if (first == std::string_view::npos) return 0;
+    const size_t from = first > m - 1 ? first - (m - 1) : 0;
+    const size_t count = Walk(text, from);
+    return count != std::string_view::npos ? count : Walk(text, 0);
+}
+
+// The count, walking from `from` as if the text began there; npos when a removal needs the
+// state of a character before `from` + m - 2, which a walk from there does not know.
+size_t OccurrenceCounter::Walk(std::string_view text, size_t from) const {
+    const size_t m = word_.size();
+    const size_t exactFrom = from > 0 ? m - 1 : 0;  // stack entries below this may be wrong
     thread_local std::vector<uint8_t> stack;
     if (stack.size() < text.size()) stack.resize(text.size());
     size_t top = 0, count = 0;
     uint8_t state = 0;
-    for (const char c : text) {
+    for (const char c : text.substr(from)) {
         state = next_[size_t{state} * 256 + static_cast<unsigned char>(c)];
         if (state == m) {
             top -= m - 1;  // the occurrence's other characters
+            if (top < exactFrom) return std::string_view::npos;
             state = top ? stack[top - 1] : 0;
             ++count;
         } else {
@@ -244,9 +260,17 @@ long RelevanceScore(std::string_view hit, const SearchWordTable& words) {
 
 void RemoveRankingDecorations(StringList& tokens) {
     DeleteMarkerBlock(tokens, "[&#196;hnliche Sites]", 1, 1);
-    DeleteMarkerBlock(tokens, "%", 0, 0);
-    DeleteMarkerBlock(tokens, "&nbsp;(100%&nbsp;relevant)", 0, 0);
-    for (auto& t : tokens) StripRankNumbers(t);
+    // The two markers without neighbours and the rank numbers each look at one token alone,
+    // so one pass does all three.
+    size_t kept = 0;
+    for (auto& t : tokens) {
+        const std::string_view v = TrimLeftView(t);
+        if (BeginsWith(v, "%") || BeginsWith(v, "&nbsp;(100%&nbsp;relevant)")) continue;
+        StripRankNumbers(t);
+        if (&tokens[kept] != &t) tokens[kept] = std::move(t);
+        ++kept;
+    }
+    tokens.resize(kept);
 }
 
 StringList PageHits(StringList pageLines, const JunkList& junk) {
@@ -299,7 +323,7 @@ StringList MetaResultPage(const StringList& rankedHits) {
         "<TABLE BORDER=0 CELLPADDING=3 CELLSPACING=0 WIDTH=100%>",
         "<TR>",
         "<TD ALIGN=center BGCOLOR=#ffffcc>",
-        "<FONT FACE=arial,helvetica>" + std::string(kApplicationTitle) +
+        "<FONT FACE=arial,helvetica>" + std::string(ApplicationTitle) +
             "&nbsp;&nbsp;&nbsp;<B>Zusammenfassung der Suchergebnisse (" +
             std::to_string(rankedHits.size()) + ")</B></FONT>",
         "</TD>",
@@ -318,7 +342,8 @@ MergeOutcome MergeResults(std::string_view dataDirectory, std::span<const std::s
                           std::string_view metaPageId, std::string_view searchWords,
                           const Collator& collator) {
     MergeOutcome outcome;
-    const JunkList junk = LoadJunkList();
+    // The rows are built in and never change, so their matcher is built once per program.
+    static const JunkList junk = LoadJunkList();
     PageFinder pages(dataDirectory);
     StringList hits;
     const size_t slots = std::min<size_t>(slotPageIds.size(), kMetaEngineSlots);
@@ -327,12 +352,17 @@ MergeOutcome MergeResults(std::string_view dataDirectory, std::span<const std::s
         if (id.empty()) continue;
         const std::string path = pages.Find(id);
         if (path.empty()) continue;
-        const auto bytes = ReadFile(path);
-        if (!bytes) {
-            outcome.failedPath = path;
-            return outcome;
+        StringList pageLines;
+        {
+            // The text goes as soon as it is split, before the hits are cut out of the lines.
+            const auto bytes = ReadFile(path);
+            if (!bytes) {
+                outcome.failedPath = path;
+                return outcome;
+            }
+            pageLines = SplitLines(*bytes);
         }
-        StringList pageHits = PageHits(SplitLines(*bytes), junk);
+        StringList pageHits = PageHits(std::move(pageLines), junk);
         hits.insert(hits.end(), std::make_move_iterator(pageHits.begin()),
                     std::make_move_iterator(pageHits.end()));
     }

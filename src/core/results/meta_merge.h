@@ -35,6 +35,7 @@ class OccurrenceCounter {
     size_t Count(std::string_view text) const;
 
   private:
+    size_t Walk(std::string_view text, size_t from) const;
     size_t CountWithFailureLinks(std::string_view text) const;
 
     std::string word_;

@@ -50,6 +50,12 @@ void RemoveImages(StringList& lines) {
     }
 }
 
+StringList RawPageLines(std::string_view bytes, std::string_view engineName) {
+    StringList lines = SplitLines(bytes);
+    if (engineName == "Netguide") SplitTagsPerLine(lines);
+    return lines;
+}
+
 StringList BuildResultPage(StringList rawLines, bool strip, std::string_view engineName,
                            std::string_view baseHref, std::string_view startMarker,
                            std::string_view endMarker, uint32_t topCut, uint32_t bottomCut) {
@@ -68,6 +74,7 @@ StringList BuildResultPage(StringList rawLines, bool strip, std::string_view eng
     };
     if (!baseHref.empty()) page.push_back("<base href=\"" + std::string(baseHref) + "\">");
     const size_t head = page.size();
+    page.reserve(head + (strip ? 0 : rawLines.size()) + 1);
 
     bool copy = !strip;
     for (auto& line : rawLines) {
@@ -94,10 +101,13 @@ ExtractStatus ExtractResultPage(std::string_view dataDirectory, bool strip,
                                 std::string_view pageFileId, std::string_view startMarker,
                                 std::string_view endMarker, uint32_t topCut, uint32_t bottomCut) {
     const std::string rawPath = RawPagePath(dataDirectory, engineName);
-    const auto bytes = ReadFile(rawPath);
-    if (!bytes) return ExtractStatus::RawPageUnreadable;
-    StringList raw = SplitLines(*bytes);
-    if (engineName == "Netguide") SplitTagsPerLine(raw);
+    StringList raw;
+    {
+        // The text goes as soon as it is split: a page of many megabytes exists once.
+        const auto bytes = ReadFile(rawPath);
+        if (!bytes) return ExtractStatus::RawPageUnreadable;
+        raw = RawPageLines(*bytes, engineName);
+    }
     if (raw.empty()) return ExtractStatus::EmptyRawPage;
 
     const StringList page = BuildResultPage(std::move(raw), strip, engineName, baseHref,

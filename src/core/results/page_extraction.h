@@ -44,6 +44,10 @@ ExtractStatus ExtractResultPage(std::string_view dataDirectory, bool strip,
 ExtractStatus ExtractErrorPage(std::string_view dataDirectory, bool strip,
                                const EngineDefinition& engine, std::string_view pageFileId);
 
+// The lines of a raw page as the extraction takes them: split at any line break, and for the
+// one engine whose markup puts many tags on a line, one tag a line.
+StringList RawPageLines(std::string_view bytes, std::string_view engineName);
+
 // The page as lines, without touching files: what ExtractResultPage writes for these raw lines.
 StringList BuildResultPage(StringList rawLines, bool strip, std::string_view engineName,
                            std::string_view baseHref, std::string_view startMarker,

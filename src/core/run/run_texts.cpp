@@ -5,21 +5,37 @@ namespace findlark {
 std::string EncodeQuery(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 8);
+    static constexpr char kHex[] = "0123456789ABCDEF";
     for (char c : text) {
-        if (c == ' ') out += '+';
-        else if (c == '"') out += "%22";
-        else out += c;
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == ' ') {
+            out += '+';
+        } else if (c == '"') {
+            out += "%22";
+        } else if (byte < 32 || byte == 127) {
+            // Control bytes (CR and LF above all) would break the request line.
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 15];
+        } else {
+            out += c;
+        }
     }
     return out;
 }
 
 std::string MessageFor(int code) {
     switch (code) {
-        case 1: return "Kann keine Verbindung herstellen";
-        case 2: return "Socket-Fehler";
-        case 3: return "Protokoll-Fehler";
-        case 5: return "TimeOut-Fehler";
-        default: return "";
+        case 1:
+            return "Kann keine Verbindung herstellen";
+        case 2:
+            return "Socket-Fehler";
+        case 3:
+            return "Protokoll-Fehler";
+        case 5:
+            return "TimeOut-Fehler";
+        default:
+            return "";
     }
 }
 

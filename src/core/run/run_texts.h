@@ -6,7 +6,8 @@
 
 namespace findlark {
 
-// Blanks become "+", double quotes "%22"; every other byte is sent as it stands.
+// Blanks become "+", double quotes "%22", control bytes (below 32, and 127) "%" and two
+// upper-case hex digits; every other byte is sent as it stands.
 std::string EncodeQuery(std::string_view text);
 
 // The error text of a transfer error code (1, 2, 3 or 5).

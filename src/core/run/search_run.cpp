@@ -1,6 +1,7 @@
 #include "core/run/search_run.h"
 
 #include <span>
+#include <vector>
 
 #include "core/archive/result_archive.h"
 #include "core/results/meta_merge.h"
@@ -12,13 +13,16 @@
 namespace findlark {
 
 namespace {
-constexpr uint16_t kFirstEngineTimeout = 240;  // seconds of silence the first engine of a program run gets
+constexpr uint16_t kFirstEngineTimeout =
+    240;  // seconds of silence the first engine of a program run gets
 constexpr uint16_t kFailureWaitTicks = 3;
+// How long the driver waits for a given-up worker before it goes back to the window's events.
+constexpr std::chrono::milliseconds kGiveUpGrace{50};
 }  // namespace
 
 SearchRun::SearchRun(SearchFrontEnd& frontEnd, std::string dataDirectory, EngineTable& engines,
-                     SettingsState& settings, T_HTTP& http, Watchdog& watchdog, HTMLSummary& summary,
-                     bool& firstSearch)
+                     SettingsState& settings, T_HTTP& http, Watchdog& watchdog,
+                     HTMLSummary& summary, bool& firstSearch)
     : FirstSearch(firstSearch),
       fe_(frontEnd),
       dataDirectory_(std::move(dataDirectory)),
@@ -30,7 +34,7 @@ SearchRun::SearchRun(SearchFrontEnd& frontEnd, std::string dataDirectory, Engine
     http_.OnTrace = [this](const std::string& s, TTraceLevel) { watchdog_.trace(s); };
 }
 
-void SearchRun::btn_doitClick() {
+void SearchRun::Start() {
     if (running_) return;
     outcome_ = SearchOutcome{};
     if (fe_.SearchText().empty()) {
@@ -44,6 +48,8 @@ void SearchRun::btn_doitClick() {
     running_ = true;
     Run();
     running_ = false;
+    // It silences the run it was set during, not the runs after a close that was refused.
+    QuietEnd = false;
 }
 
 void SearchRun::Run() {
@@ -58,8 +64,9 @@ void SearchRun::Run() {
     watchdog_.BytesReceived = 0;
     int asked = 0;
     for (int k = 1; k <= kEngineSlots; ++k) asked += engines_[k].Selected;
-    int succeeded = 0;
-    int failed = asked;
+    outcome_.asked = asked;
+    outcome_.succeeded = 0;
+    outcome_.failed = asked;
     fe_.SetRunning(true);
     fe_.StartProgress(asked + 1);
     watchdog_.ElapsedSeconds = 0;
@@ -67,13 +74,18 @@ void SearchRun::Run() {
     record.QueryText = CutTo(text, kQueryTextCapacity);
     record.StartedAt = NowAsDateTime();
     settings_.Record.SearchWords = CutTo(text, 255);
-    StringList pageLines;
     StopRequested = false;
-    if (FirstSearch) settings_.ActiveTimeout = kFirstEngineTimeout;
     const std::string query = EncodeQuery(text);
+    if (Parallel > 1) {
+        RunParallel(record, query);
+        outcome_.halted = StopRequested;
+        Finish(record);
+        return;
+    }
+    if (FirstSearch) settings_.ActiveTimeout = kFirstEngineTimeout;
 
     // The engines, one after another.
-    for (int slot = 1; slot <= kEngineSlots && outcome_.failure.empty(); ++slot) {
+    for (int slot = 1; slot <= kEngineSlots && !outcome_.endedByFailure; ++slot) {
         const EngineDefinition& engine = engines_[slot];
         if (!engine.Selected) continue;
         bool abort = false;
@@ -88,84 +100,201 @@ void SearchRun::Run() {
 
             const bool transferFailed = http_.ErrorCode != ecNone;
             if (transferFailed) {
-                const Choice choice = HandleFailure(slot);
-                if (choice == Choice::Retry) continue;
-                if (choice == Choice::Abort) {
+                const TransferChoice choice = HandleFailure(slot);
+                if (choice == TransferChoice::Retry) continue;
+                if (choice == TransferChoice::Abort) {
                     abort = true;
                     break;
                 }
-                pageLines = TransferErrorLines(MessageFor(http_.ErrorCode));
-            } else {
-                pageLines = SplitLines(http_.Content.Bytes());
-                if (!StopRequested) {
-                    fe_.MarkEngine(slot, false);
-                    ++succeeded;
-                    --failed;
-                }
             }
-            if (!Store(engine, pageId, pageLines, transferFailed)) break;
-            record.EntryNames[slot] = CutTo(engine.Name, kEntryNameCapacity);
-            record.EntryPageIds[slot] = pageId;
-            fe_.StepProgress();
+            if (!Keep(slot, pageId, http_, transferFailed, record)) break;
             settings_.ActiveTimeout = settings_.Record.TimeoutSeconds;
             break;
         }
         if (abort || StopRequested) break;
     }
 
-    outcome_.asked = asked;
-    outcome_.succeeded = succeeded;
-    outcome_.failed = failed;
     outcome_.halted = StopRequested;
     Finish(record);
 }
 
-void SearchRun::Fetch(const EngineDefinition& engine, const std::string& query) {
-    const SettingsRecord& s = settings_.Record;
-    http_.URL = engine.AppendQuery ? engine.RequestUrl + query + engine.UrlSuffix : engine.RequestUrl;
-    if (s.UseProxy) {
-        http_.Proxy = s.ProxyUrl;
-        http_.ProxyPortText = s.ProxyPort == 0 ? "8080" : std::to_string(s.ProxyPort);
+bool SearchRun::Keep(int slot, const std::string& pageId, T_HTTP& http, bool transferFailed,
+                     SearchRecord& record) {
+    const EngineDefinition& engine = engines_[slot];
+    StringList pageLines;
+    if (transferFailed) {
+        pageLines = TransferErrorLines(MessageFor(http.ErrorCode));
     } else {
-        http_.Proxy.clear();
+        pageLines = SplitLines(http.Content.Bytes());
+        http.Content.Clear();  // the lines are all that is needed of it
+        if (http.BodyCut) fe_.ShowAnswerCut(slot);
+        if (!StopRequested) {
+            fe_.MarkEngine(slot, false);
+            ++outcome_.succeeded;
+            --outcome_.failed;
+        }
     }
-    http_.NoCache = s.ProxyNoCache;
-    if (s.BasicAuth) {
-        http_.SetBasicAuth(s.ProxyUser, s.ProxyPassword);
-    } else {
-        http_.Authorization.clear();
+    if (!Store(engine, pageId, std::move(pageLines), transferFailed)) {
+        outcome_.endedByFailure = true;
+        return false;
     }
-    http_.Agent = settings_.UserAgentText;
-    watchdog_.IdleSeconds = 0;
-    // The watchdog's abort of an earlier engine must not reach this one before the next tick.
-    http_.Abort = false;
+    record.EntryNames[slot] = CutTo(engine.Name, kEntryNameCapacity);
+    record.EntryPageIds[slot] = pageId;
+    fe_.StepProgress();
+    return true;
+}
 
-    std::unique_ptr<FetchWorker> worker;
+std::unique_ptr<FetchWorker> StartRequest(T_HTTP& http, const EngineDefinition& engine,
+                                          const SettingsState& settings, const std::string& query,
+                                          std::function<void()> whenDone) {
+    const SettingsRecord& s = settings.Record;
+    http.URL =
+        engine.AppendQuery ? engine.RequestUrl + query + engine.UrlSuffix : engine.RequestUrl;
+    if (s.UseProxy) {
+        http.Proxy = s.ProxyUrl;
+        http.ProxyPortText = s.ProxyPort == 0 ? "8080" : std::to_string(s.ProxyPort);
+    } else {
+        http.Proxy.clear();
+    }
+    http.NoCache = s.ProxyNoCache;
+    if (s.BasicAuth) {
+        http.SetBasicAuth(s.ProxyUser, s.ProxyPassword);
+    } else {
+        http.Authorization.clear();
+    }
+    http.Agent = settings.UserAgentText;
+    // The watchdog's abort of an earlier engine must not reach this one before the next tick.
+    http.Abort = false;
     if (engine.UsePost) {
         // The body is sent whole, however long.
-        http_.LoadPostData(engine.PostPrefix + query + engine.UrlSuffix);
-        worker = std::make_unique<PostIt>(http_);
-    } else {
-        worker = std::make_unique<communicate>(http_);
+        http.LoadPostData(engine.PostPrefix + query + engine.UrlSuffix);
+        return std::make_unique<PostIt>(http, std::move(whenDone));
     }
+    return std::make_unique<communicate>(http, std::move(whenDone));
+}
 
-    for (;;) {
-        fe_.ProcessEvents();
+std::unique_ptr<FetchWorker> SearchRun::StartWorker(T_HTTP& http, const EngineDefinition& engine,
+                                                    const std::string& query) {
+    return StartRequest(http, engine, settings_, query, [this] { fe_.Wake(); });
+}
+
+void SearchRun::Fetch(const EngineDefinition& engine, const std::string& query) {
+    watchdog_.IdleSeconds = 0;
+    const std::unique_ptr<FetchWorker> worker = StartWorker(http_, engine, query);
+    auto showBytes = [this] {
         if (const int32_t bytes = watchdog_.BytesReceived; bytes != shownBytes_) {
             shownBytes_ = bytes;
             fe_.ShowBytes(bytes);
         }
+    };
+
+    for (;;) {
+        fe_.ProcessEvents();
+        showBytes();
         if (worker->Done) break;
         if (watchdog_.TimedOut || StopRequested) {
-            // Give up: end the transfer and go on only once the worker has returned.
+            // Give up: end the transfer and go on only once the worker has returned. A given-up
+            // worker returns within microseconds; should it not, the window stays alive meanwhile.
+            const bool timedOut = watchdog_.TimedOut;
             http_.Cancel();
+            if (!worker->WaitFor(kGiveUpGrace)) {
+                while (!worker->Done) fe_.ProcessEvents();
+            }
             worker->Join();
             http_.ResetCancel();
-            if (watchdog_.TimedOut) http_.ErrorCode = ecTimeout;
+            if (timedOut) http_.ErrorCode = ecTimeout;
             break;
         }
     }
     worker->Join();
+    showBytes();  // what arrived after the last look, so the display ends on the whole count
+}
+
+// One engine of a parallel run: its own client, watchdog and worker.
+struct SearchRun::Lane {
+    Lane(int slotNumber, const std::string& id) : slot(slotNumber), pageId(id) {
+        http.OnTrace = [this](const std::string& s, TTraceLevel) { watchdog.trace(s); };
+    }
+    int slot;
+    std::string pageId;
+    T_HTTP http;
+    Watchdog watchdog{http.Abort};
+    std::unique_ptr<FetchWorker> worker;
+    bool givenUp = false;
+    bool timedOut = false;
+};
+
+void SearchRun::RunParallel(SearchRecord& record, const std::string& query) {
+    std::vector<std::unique_ptr<Lane>> lanes;  // in the order they were started, that is by slot
+    int next = 1;
+    bool firstEngine = FirstSearch;
+    bool startMore = true;
+    bool keepAnswers = true;  // false after a file could not be written
+    int32_t ticksSeen = watchdog_.ElapsedSeconds;
+    for (;;) {
+        while (startMore && !StopRequested && static_cast<int>(lanes.size()) < Parallel) {
+            while (next <= kEngineSlots && !engines_[next].Selected) ++next;
+            if (next > kEngineSlots) break;
+            auto lane = std::make_unique<Lane>(next++, MakePageFileId());
+            lane->watchdog.ActiveTimeout =
+                firstEngine ? kFirstEngineTimeout : settings_.Record.TimeoutSeconds;
+            firstEngine = false;
+            lane->worker = StartWorker(lane->http, engines_[lane->slot], query);
+            lanes.push_back(std::move(lane));
+        }
+        if (lanes.empty()) break;
+
+        fe_.ProcessEvents();
+        // The front end's clock ticks the run's watchdog; every engine's own follows it.
+        for (const int32_t ticks = watchdog_.ElapsedSeconds; ticksSeen != ticks; ++ticksSeen) {
+            for (auto& lane : lanes) lane->watchdog.tick();
+        }
+        // Give up on the silent engines, and on all of them after a halt.
+        for (auto& lane : lanes) {
+            if (lane->givenUp || !(StopRequested || lane->watchdog.TimedOut || !keepAnswers))
+                continue;
+            lane->givenUp = true;
+            lane->timedOut = lane->watchdog.TimedOut;
+            lane->http.Cancel();
+        }
+        // The engines whose worker has returned, as they finish.
+        for (auto at = lanes.begin(); at != lanes.end();) {
+            Lane& lane = **at;
+            if (!lane.worker->Done) {
+                ++at;
+                continue;
+            }
+            lane.worker->Join();
+            watchdog_.BytesReceived += lane.watchdog.BytesReceived;
+            if (keepAnswers) {
+                if (lane.timedOut) lane.http.ErrorCode = ecTimeout;
+                fe_.ShowStatus(engines_[lane.slot].Name);
+                const bool transferFailed = lane.http.ErrorCode != ecNone;
+                bool keep = true;
+                if (transferFailed) {
+                    // No prompt and no failure waits: the front end's standing choice decides.
+                    fe_.MarkEngine(lane.slot, true);
+                    // The front end reads the reason of a failed handshake from the run's client.
+                    http_.TlsFailure = lane.http.TlsFailure;
+                    if (fe_.ShowTransferError(lane.http.ErrorCode) == TransferChoice::Abort) {
+                        startMore = false;
+                        keep = false;
+                    }
+                }
+                if (keep && !Keep(lane.slot, lane.pageId, lane.http, transferFailed, record))
+                    keepAnswers = false;
+            }
+            at = lanes.erase(at);
+        }
+        startMore = startMore && keepAnswers;
+        int32_t bytes = watchdog_.BytesReceived;
+        for (auto& lane : lanes) bytes += lane->watchdog.BytesReceived;
+        if (bytes != shownBytes_) {
+            shownBytes_ = bytes;
+            fe_.ShowBytes(bytes);
+        }
+    }
+    settings_.ActiveTimeout = settings_.Record.TimeoutSeconds;
 }
 
 void SearchRun::WaitTicks(uint16_t ticks) {
@@ -173,29 +302,36 @@ void SearchRun::WaitTicks(uint16_t ticks) {
     while (watchdog_.IdleSeconds < ticks) fe_.ProcessEvents();
 }
 
-SearchRun::Choice SearchRun::HandleFailure(int slot) {
+TransferChoice SearchRun::HandleFailure(int slot) {
     WaitTicks(kFailureWaitTicks);
     fe_.MarkEngine(slot, true);
     watchdog_.IdleSeconds = 0;
     watchdog_.TimedOut = false;
-    int choice;
+    TransferChoice choice;
     if (fe_.ErrorAutoTicked()) {
         WaitTicks(kFailureWaitTicks);
-        choice = static_cast<int>(Choice::Skip);
+        choice = TransferChoice::Skip;
         fe_.SetErrorChoice(choice);
     } else {
         choice = fe_.ShowTransferError(http_.ErrorCode);
     }
     watchdog_.IdleSeconds = 0;
     watchdog_.TimedOut = false;
-    if (choice < 1 || choice > 3) choice = static_cast<int>(Choice::Skip);
-    return static_cast<Choice>(choice);
+    switch (choice) {
+        case TransferChoice::Retry:
+        case TransferChoice::Skip:
+        case TransferChoice::Abort:
+            return choice;
+    }
+    return TransferChoice::Skip;  // a dialog closed without a button
 }
 
-bool SearchRun::Store(const EngineDefinition& engine, const std::string& pageId, const StringList& lines,
+bool SearchRun::Store(const EngineDefinition& engine, const std::string& pageId, StringList lines,
                       bool failed) {
     const std::string rawPath = RawPagePath(dataDirectory_, engine.Name);
-    if (!SaveStringList(rawPath, lines)) {
+    const bool saved = SaveStringList(rawPath, lines);
+    StringList().swap(lines);  // the extraction reads the page back from its file
+    if (!saved) {
         Fail(rawPath);
         return false;
     }
@@ -218,8 +354,7 @@ bool SearchRun::Store(const EngineDefinition& engine, const std::string& pageId,
 
 void SearchRun::Fail(const std::string& path) {
     if (outcome_.failure.empty()) {
-        outcome_.failure = "Die Datei " + path + " konnte nicht geschrieben werden." + kNoticeLineBreak +
-                           "Die Suche wurde abgebrochen.";
+        outcome_.failure = "Die Datei " + path + " konnte nicht geschrieben werden.";
     }
 }
 
@@ -227,25 +362,33 @@ void SearchRun::Finish(SearchRecord& record) {
     record.EntryNames[kMetaEntry] = kMetaEntryName;
     record.EntryPageIds[kMetaEntry] = MakePageFileId();
     const std::span<const std::string> slotIds(record.EntryPageIds.data() + 1, kEngineSlots);
-    const MergeOutcome merged =
-        MergeResults(dataDirectory_, slotIds, record.EntryPageIds[kMetaEntry], settings_.Record.SearchWords);
+    const MergeOutcome merged = MergeResults(
+        dataDirectory_, slotIds, record.EntryPageIds[kMetaEntry], settings_.Record.SearchWords);
     record.MetaHitCount = merged.hitCount;
     if (!merged.written && !merged.failedPath.empty()) Fail(merged.failedPath);
     fe_.ShowStatus("Suche beendet!");
     if (!summary_.WriteSummaryHead()) Fail(summary_.Path());
-    if (!ArchiveSearch(dataDirectory_, record, settings_.Record.StoreResult)) Fail(ResultFilePath(dataDirectory_));
+    if (!ArchiveSearch(dataDirectory_, record, settings_.Record.StoreResult))
+        Fail(ResultFilePath(dataDirectory_));
     if (!summary_.RebuildSummary(settings_.Record.SingleResults)) Fail(summary_.Path());
     outcome_.record = record;
 
+    // A stop during the steps above still ends the run with the halt notice: a halt too.
+    outcome_.halted = StopRequested;
     if (QuietEnd) {
         // The window is closing: no dialog any more.
-    } else if (!outcome_.failure.empty()) {
-        fe_.ShowNotice(outcome_.failure);
-    } else if (StopRequested) {
-        fe_.ShowNotice("Suche durch Benutzeranforderung abgebrochen!");
+    } else if (outcome_.endedByFailure) {
+        fe_.ShowNotice(outcome_.failure + kNoticeLineBreak + "Die Suche wurde abgebrochen.");
     } else {
-        fe_.ShowStatistics(outcome_.asked, ElapsedTimeText(watchdog_.ElapsedSeconds), outcome_.succeeded,
-                           outcome_.failed);
+        // The engines were all asked (or the user ended the loop): a file that failed only
+        // afterwards is told, and the run still ends as it would have.
+        if (!outcome_.failure.empty()) fe_.ShowNotice(outcome_.failure);
+        if (StopRequested) {
+            fe_.ShowNotice("Suche durch Benutzeranforderung abgebrochen!");
+        } else {
+            fe_.ShowStatistics(outcome_.asked, ElapsedTimeText(watchdog_.ElapsedSeconds),
+                               outcome_.succeeded, outcome_.failed);
+        }
     }
     fe_.SetRunning(false);
     fe_.ResetProgress();

@@ -5,61 +5,83 @@
 // SearchFrontEnd, so the GUI, the CLI and the tests drive the same code.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/archive/search_record.h"
 #include "core/engines/engine_table.h"
 #include "core/net/tcpip.h"
 #include "core/report/html_summary.h"
+#include "core/run/Thread.h"
 #include "core/run/watchdog.h"
 #include "core/settings/settings.h"
 
 namespace findlark {
 
+class FetchWorker;
+
+// The answer to a transfer error, with the transfer error dialog's ErrorChoice values.
+enum class TransferChoice : int32_t { Retry = 1, Skip = 2, Abort = 3 };
+
 // What the search run needs from its window. Texts are Windows-1252.
 class SearchFrontEnd {
-public:
+  public:
     virtual ~SearchFrontEnd() = default;
 
-    // Handles the pending window events once and may wait a few milliseconds for more. The
-    // watchdog's one-second tick happens in here (timer, clock or test script).
+    // Handles the pending window events; when there are none, sleeps until something happens:
+    // a window event, the watchdog's one-second tick (which happens in here: timer, clock or
+    // test script) or a Wake. Never waits longer than to the next tick.
     virtual void ProcessEvents() = 0;
+    // Any thread: ends the sleep of a ProcessEvents under way, or of the next one. The worker
+    // calls it when its request has returned.
+    virtual void Wake() {}
 
-    virtual std::string SearchText() = 0;        // Edit1
-    virtual int CountSelectedEngines() = 0;      // ticks into the Selected flags; the count
-    virtual bool CollectSettings() = 0;          // false: reported, the search must not start
-    virtual bool ErrorAutoTicked() = 0;          // the ErrorAuto box of the Options dialog
+    virtual std::string SearchText() = 0;    // Edit1
+    virtual int CountSelectedEngines() = 0;  // ticks into the Selected flags; the count
+    virtual bool CollectSettings() = 0;      // false: reported, the search must not start
+    virtual bool ErrorAutoTicked() = 0;      // the ErrorAuto box of the Options dialog
 
     virtual void ShowStatus(const std::string& text) = 0;  // Panel2, repainted at once
-    virtual void ShowBytes(int32_t total) = 0;              // Label5
-    virtual void SetRunning(bool running) = 0;              // freezes or frees the start controls
-    virtual void StartProgress(int maximum) = 0;            // ProgressBar1: 0 to maximum, step 1
+    virtual void ShowBytes(int32_t total) = 0;             // Label5
+    virtual void SetRunning(bool running) = 0;             // freezes or frees the start controls
+    virtual void StartProgress(int maximum) = 0;           // ProgressBar1: 0 to maximum, step 1
     virtual void StepProgress() = 0;
     virtual void ResetProgress() = 0;
-    virtual void MarkEngine(int slot, bool failed) = 0;     // red after a failure, normal after a success
+    virtual void MarkEngine(int slot,
+                            bool failed) = 0;  // red after a failure, normal after a success
+    // The engine's answer passed kMaxBody and was kept only up to it; the window says nothing.
+    virtual void ShowAnswerCut(int /*slot*/) {}
 
-    // TFehler: shows the error modally and gives ErrorChoice (1 retry, 2 skip, 3 abort).
-    virtual int ShowTransferError(int code) = 0;
+    // TFehler: shows the error modally and gives the button pressed.
+    virtual TransferChoice ShowTransferError(int code) = 0;
     // The automatic skip sets ErrorChoice as a button would.
-    virtual void SetErrorChoice(int choice) = 0;
+    virtual void SetErrorChoice(TransferChoice choice) = 0;
     // TResultForm, modal.
-    virtual void ShowStatistics(int asked, const std::string& timeText, int succeeded, int failed) = 0;
+    virtual void ShowStatistics(int asked, const std::string& timeText, int succeeded,
+                                int failed) = 0;
     virtual void ShowNotice(const std::string& text) = 0;
 };
+
+// Sets `http` up for the request of `engine` (`query` encoded) under the settings and starts
+// the worker that runs it; `whenDone` runs on the worker's thread when the request returned.
+std::unique_ptr<FetchWorker> StartRequest(T_HTTP& http, const EngineDefinition& engine,
+                                          const SettingsState& settings, const std::string& query,
+                                          std::function<void()> whenDone = {});
 
 // How the last run ended, for the front ends' own use (the CLI's exit status).
 struct SearchOutcome {
     bool started = false;  // false: stopped by the input checks or the settings
-    bool halted = false;   // ended by StopButtonClick
+    bool halted = false;   // ended by RequestStop
     int asked = 0;
     int succeeded = 0;
     int failed = 0;
-    std::string failure;   // the message of a file that could not be written, if any
+    std::string failure;          // the message of a file that could not be written, if any
+    bool endedByFailure = false;  // that file ended the engine loop
     SearchRecord record;
 };
 
 class SearchRun {
-public:
+  public:
     // `firstSearch` is the window's flag: true until the end of the first search of the program.
     SearchRun(SearchFrontEnd& frontEnd, std::string dataDirectory, EngineTable& engines,
               SettingsState& settings, T_HTTP& http, Watchdog& watchdog, HTMLSummary& summary,
@@ -68,28 +90,43 @@ public:
     SearchRun& operator=(const SearchRun&) = delete;
 
     // Runs one search; returns when it is over and its final dialog was closed.
-    void btn_doitClick();
+    void Start();
     // Asks a running search to stop; safe from a signal handler.
-    void StopButtonClick() { StopRequested = true; }
+    void RequestStop() { StopRequested = true; }
 
     bool Running() const { return running_; }
     const SearchOutcome& LastOutcome() const { return outcome_; }
 
     bool& FirstSearch;
     std::atomic<bool> StopRequested{false};
-    // The final statistics or halt notice is left out (the window is closing).
+    // Engines asked at the same time, each with a client of its own (1 to 36). Above 1,
+    // failures get no prompt and no waits: the front end's ShowTransferError answers at once
+    // with skip or abort, where abort starts no more engines and lets the running ones end.
+    // The window keeps 1, the order of one engine after another.
+    int Parallel = 1;
+    // The final statistics or halt notice of the running search is left out (the window is
+    // closing); cleared when the search is over.
     bool QuietEnd = false;
 
-private:
-    enum class Choice { Retry = 1, Skip = 2, Abort = 3 };
+  private:
+    struct Lane;
 
     void Run();
+    void RunParallel(SearchRecord& record, const std::string& query);
+    // Configures `http` for the engine and starts its worker, which wakes the front end at its end.
+    std::unique_ptr<FetchWorker> StartWorker(T_HTTP& http, const EngineDefinition& engine,
+                                             const std::string& query);
+    // The answer, or the error page, of one engine: stored, extracted, recorded and counted;
+    // false when a file could not be written.
+    bool Keep(int slot, const std::string& pageId, T_HTTP& http, bool transferFailed,
+              SearchRecord& record);
     // Runs the configured request on a worker and waits for it while the window stays alive.
     void Fetch(const EngineDefinition& engine, const std::string& query);
     void WaitTicks(uint16_t ticks);
-    Choice HandleFailure(int slot);
+    TransferChoice HandleFailure(int slot);
     // Writes the raw page and the result page; false when a file could not be written.
-    bool Store(const EngineDefinition& engine, const std::string& pageId, const StringList& lines, bool failed);
+    bool Store(const EngineDefinition& engine, const std::string& pageId, StringList lines,
+               bool failed);
     void Fail(const std::string& path);
     void Finish(SearchRecord& record);
 

@@ -5,8 +5,8 @@
 namespace findlark {
 
 void Watchdog::tick() {
-    const uint16_t idle = static_cast<uint16_t>(IdleSeconds.load() + 1);
-    IdleSeconds = idle;
+    // One step: a reset by a trace on the worker thread between a read and a write would be lost.
+    const uint16_t idle = static_cast<uint16_t>(IdleSeconds.fetch_add(1) + 1);
     ElapsedSeconds.fetch_add(1);
     const bool timedOut = ActiveTimeout.load() < idle;
     TimedOut = timedOut;

@@ -9,7 +9,7 @@
 namespace findlark {
 
 class Watchdog {
-public:
+  public:
     // `abortFlag` is the HTTP client's Abort flag, which follows TimedOut at every tick.
     explicit Watchdog(std::atomic<bool>& abortFlag) : abort_(abortFlag) {}
 
@@ -24,7 +24,7 @@ public:
     std::atomic<int32_t> BytesReceived{0};
     std::atomic<uint16_t> ActiveTimeout{0};
 
-private:
+  private:
     std::atomic<bool>& abort_;
 };
 

@@ -7,7 +7,8 @@ namespace findlark {
 
 bool ReadSettingsFile(const std::string& path, SettingsRecord& record) {
     record = SettingsRecord{};
-    if (!FileExists(path)) return false;
+    // The size first: a file of any other size is not read at all, however large it is.
+    if (RegularFileSize(path) != kSettingsRecordSize) return false;
     const auto bytes = ReadFile(path);
     return bytes && DecodeSettingsRecord(*bytes, record);
 }

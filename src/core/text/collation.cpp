@@ -6,8 +6,8 @@
 #include <unicode/ucol.h>
 #include <unicode/uiter.h>
 #include <unicode/uniset.h>
-#include <unicode/usetiter.h>
 #include <unicode/unistr.h>
+#include <unicode/usetiter.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -33,7 +33,8 @@ std::string IcuLocaleName(std::string_view name) {
 
 Collator::Collator(std::string_view localeName) {
     UErrorCode status = U_ZERO_ERROR;
-    impl_.reset(icu::Collator::createInstance(icu::Locale(IcuLocaleName(localeName).c_str()), status));
+    impl_.reset(
+        icu::Collator::createInstance(icu::Locale(IcuLocaleName(localeName).c_str()), status));
     if (U_FAILURE(status) || !impl_) {
         status = U_ZERO_ERROR;
         impl_.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
@@ -44,20 +45,30 @@ Collator::Collator(std::string_view localeName) {
 Collator::~Collator() = default;
 
 int Collator::Compare(std::string_view a, std::string_view b) const {
-    UErrorCode status = U_ZERO_ERROR;
-    return impl_->compare(ToUnicode(a), ToUnicode(b), status);
+    // Bulk sorts compare here wherever the ASCII ranks do not decide; converting into buffers
+    // kept per thread spares two allocations per comparison.
+    thread_local std::u16string ua, ub;
+    auto convert = [](std::string_view text, std::u16string& out) {
+        out.resize(text.size());
+        for (size_t i = 0; i < text.size(); ++i)
+            out[i] = static_cast<char16_t>(Cp1252ToCodePoint(static_cast<unsigned char>(text[i])));
+    };
+    convert(a, ua);
+    convert(b, ub);
+    return CompareUtf16(ua, ub);
 }
 
 int Collator::CompareUtf16(std::u16string_view a, std::u16string_view b) const {
     UErrorCode status = U_ZERO_ERROR;
-    return impl_->compare(a.data(), static_cast<int32_t>(a.size()), b.data(), static_cast<int32_t>(b.size()),
-                          status);
+    return impl_->compare(a.data(), static_cast<int32_t>(a.size()), b.data(),
+                          static_cast<int32_t>(b.size()), status);
 }
 
 std::string Collator::SortKey(std::string_view text) const {
     const icu::UnicodeString u = ToUnicode(text);
     std::string key(text.size() * 2 + 16, '\0');
-    int32_t n = impl_->getSortKey(u, reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
+    int32_t n = impl_->getSortKey(u, reinterpret_cast<uint8_t*>(key.data()),
+                                  static_cast<int32_t>(key.size()));
     if (n > static_cast<int32_t>(key.size())) {
         key.resize(n);
         n = impl_->getSortKey(u, reinterpret_cast<uint8_t*>(key.data()), n);
@@ -71,8 +82,8 @@ size_t Collator::SortKeyPrefix(std::u16string_view text, uint8_t* out, size_t ca
     uiter_setString(&it, text.data(), static_cast<int32_t>(text.size()));
     uint32_t state[2] = {0, 0};
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t n =
-        ucol_nextSortKeyPart(impl_->toUCollator(), &it, state, out, static_cast<int32_t>(capacity), &status);
+    const int32_t n = ucol_nextSortKeyPart(impl_->toUCollator(), &it, state, out,
+                                           static_cast<int32_t>(capacity), &status);
     return U_FAILURE(status) || n < 0 ? 0 : static_cast<size_t>(n);
 }
 
@@ -85,12 +96,14 @@ const std::array<uint8_t, 128>* Collator::AsciiRanks() const {
             return;
         // No contraction (or context) may join two ASCII characters; one that joins an ASCII
         // character to a following non-ASCII one is why the character after a decisive
-        // position must be ASCII.
-        icu::UnicodeSet contractions, expansions;
-        ucol_getContractionsAndExpansions(impl_->toUCollator(), contractions.toUSet(), expansions.toUSet(), true,
-                                          &status);
-        if (U_FAILURE(status)) return;
-        for (icu::UnicodeSetIterator it(contractions); it.next();) {
+        // position must be ASCII. The root collation has none of the first kind and maps each
+        // printable ASCII character to one collation element (a test checks both against its
+        // whole contraction and expansion set, which takes milliseconds to walk), so only what
+        // the locale tailors is looked at here; a tailored ASCII character gets no rank.
+        const std::unique_ptr<icu::UnicodeSet> tailored(impl_->getTailoredSet(status));
+        if (U_FAILURE(status) || !tailored) return;
+        for (icu::UnicodeSetIterator it(*tailored); it.next();) {
+            if (!it.isString()) continue;
             const icu::UnicodeString& s = it.getString();
             for (int32_t k = 0; k + 1 < s.length(); ++k)
                 if (s[k] < 0x80 && s[k + 1] < 0x80) return;
@@ -100,19 +113,24 @@ const std::array<uint8_t, 128>* Collator::AsciiRanks() const {
         primary->setStrength(icu::Collator::PRIMARY);
         std::vector<char16_t> chars;
         for (char16_t c = 0x20; c < 0x7F; ++c) {
-            // One collation element with a primary weight: not an expansion, not ignorable.
-            if (expansions.contains(c) || primary->compare(icu::UnicodeString(c), icu::UnicodeString(), status) == 0)
+            // One collation element with a primary weight: untailored, not ignorable.
+            if (tailored->contains(c) ||
+                primary->compare(icu::UnicodeString(c), icu::UnicodeString(), status) == 0)
                 continue;
             chars.push_back(c);
         }
-        auto cmp = [&](char16_t a, char16_t b) { return primary->compare(icu::UnicodeString(a), icu::UnicodeString(b), status); };
-        std::stable_sort(chars.begin(), chars.end(), [&](char16_t a, char16_t b) { return cmp(a, b) < 0; });
+        auto cmp = [&](char16_t a, char16_t b) {
+            return primary->compare(icu::UnicodeString(a), icu::UnicodeString(b), status);
+        };
+        std::stable_sort(chars.begin(), chars.end(),
+                         [&](char16_t a, char16_t b) { return cmp(a, b) < 0; });
         std::array<uint8_t, 128> ranks{};
         uint8_t rank = 0;
         for (size_t k = 0; k < chars.size(); ++k) {
             if (k == 0 || cmp(chars[k - 1], chars[k]) != 0) {
                 ++rank;
-            } else if (impl_->compare(icu::UnicodeString(chars[k - 1]), icu::UnicodeString(chars[k]), status) != 0) {
+            } else if (impl_->compare(icu::UnicodeString(chars[k - 1]),
+                                      icu::UnicodeString(chars[k]), status) != 0) {
                 return;  // equal primaries told apart by a secondary weight
             }
             ranks[chars[k]] = rank;
@@ -141,7 +159,8 @@ SortedStringList SortedStringList::FromLines(const StringList& lines, const Coll
     for (const auto& l : lines) keys.push_back(collator.SortKey(l));
     std::vector<size_t> order(lines.size());
     std::iota(order.begin(), order.end(), size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return keys[a] < keys[b]; });
 
     SortedStringList list(collator);
     list.lines_.reserve(lines.size());

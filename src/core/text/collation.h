@@ -1,5 +1,7 @@
 #pragma once
 // Case-insensitive comparison under the user's locale, and the sorted string list built on it.
+#include <unicode/uversion.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -10,8 +12,6 @@
 
 #include "core/text/lines.h"
 
-#include <unicode/uversion.h>
-
 U_NAMESPACE_BEGIN
 class Collator;
 U_NAMESPACE_END
@@ -19,7 +19,7 @@ U_NAMESPACE_END
 namespace findlark {
 
 class Collator {
-public:
+  public:
     // A collator for a locale name as the environment writes it ("de_DE.UTF-8@euro");
     // empty, "C" and "POSIX" give the root collation. Strength secondary: case is ignored,
     // accents are not.
@@ -39,17 +39,18 @@ public:
     // were written. Cheaper than the whole key when only its start is needed.
     size_t SortKeyPrefix(std::u16string_view text, uint8_t* out, size_t capacity) const;
 
-    // A shortcut for bulk sorting, found once on first use. Each printable ASCII character
-    // gets a rank of its primary weight (0: no rank). Where two texts hold ranked characters
-    // up to the first position whose ranks differ, and the character after that position is
-    // ASCII or the end in both, the smaller rank is the smaller text, as Compare would say.
+    // A shortcut for bulk sorting, found once on first use (well under a millisecond: only
+    // the locale's tailoring is looked at). Each printable ASCII character that the locale
+    // does not tailor gets a rank of its primary weight (0: no rank). Where two texts hold ranked
+    // characters up to the first position whose ranks differ, and the character after that position
+    // is ASCII or the end in both, the smaller rank is the smaller text, as Compare would say.
     // Where they hold the same ranked characters throughout, they are equal; where one ends
     // first and the other goes on with a ranked character, the shorter is smaller. Anything
     // else needs Compare. Null when the collation allows no such shortcut (contractions of
     // two ASCII characters, numeric or shifted ordering, a case level).
     const std::array<uint8_t, 128>* AsciiRanks() const;
 
-private:
+  private:
     std::unique_ptr<icu::Collator> impl_;
     mutable std::once_flag ranksOnce_;
     mutable std::array<uint8_t, 128> ranks_{};
@@ -62,10 +63,11 @@ const Collator& UserCollator();
 // Lines in ascending collator order, each line at most once: adding a line that compares
 // equal to one held does nothing.
 class SortedStringList {
-public:
+  public:
     explicit SortedStringList(const Collator& collator = UserCollator()) : collator_(&collator) {}
     // Builds the list in O(n log n); of lines that compare equal the first one stays.
-    static SortedStringList FromLines(const StringList& lines, const Collator& collator = UserCollator());
+    static SortedStringList FromLines(const StringList& lines,
+                                      const Collator& collator = UserCollator());
 
     // Returns false when an equal line is already held.
     bool Add(std::string line);
@@ -74,11 +76,14 @@ public:
     void Delete(size_t index);
 
     const StringList& Lines() const { return lines_; }
-    StringList TakeLines() { keys_.clear(); return std::move(lines_); }
+    StringList TakeLines() {
+        keys_.clear();
+        return std::move(lines_);
+    }
     size_t Count() const { return lines_.size(); }
     const std::string& operator[](size_t i) const { return lines_[i]; }
 
-private:
+  private:
     const Collator* collator_;
     StringList lines_;
     std::vector<std::string> keys_;

@@ -4,31 +4,30 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace findlark {
 
 StringList SplitLines(std::string_view text) {
-    if (const size_t nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul);
+    if (const size_t nul = text.find('\0'); nul != std::string_view::npos)
+        text = text.substr(0, nul);
     StringList lines;
     size_t start = 0;
+    // The next CR and the next LF, each searched for again only once passed: every byte is
+    // looked at at most once per kind, whichever breaks the text uses, and memchr is fast.
+    size_t cr = text.find('\r'), lf = text.find('\n');
+    auto next = [&](size_t& at, char c) {
+        if (at != std::string_view::npos && at < start) at = text.find(c, start);
+        return at == std::string_view::npos ? text.size() : at;
+    };
     while (start < text.size()) {
-        // The next LF, then a CR in front of it: two fast scans over the line only.
-        const char* p = text.data() + start;
-        const size_t rest = text.size() - start;
-        const void* lf = std::memchr(p, '\n', rest);
-        const size_t lineEnd = lf ? static_cast<size_t>(static_cast<const char*>(lf) - p) : rest;
-        const void* cr = std::memchr(p, '\r', lineEnd);
-        size_t end = start + (cr ? static_cast<size_t>(static_cast<const char*>(cr) - p) : lineEnd);
-        if (end == text.size()) {
-            lines.emplace_back(text.substr(start));
-            break;
-        }
+        const size_t end = std::min(next(cr, '\r'), next(lf, '\n'));
         lines.emplace_back(text.substr(start, end - start));
         start = end + 1;
-        if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
+        if (start < text.size() && text[end] == '\r' && text[start] == '\n') ++start;
     }
     return lines;
 }
@@ -45,19 +44,32 @@ std::string JoinLines(const StringList& lines) {
     return out;
 }
 
-CfgLineReader::CfgLineReader(std::string_view bytes) : text_(bytes) {
-    if (const size_t eof = text_.find('\x1A'); eof != std::string_view::npos) text_ = text_.substr(0, eof);
+int CfgLineReader::Peek() {
+    if (ended_ || file_ == nullptr) return -1;
+    if (pos_ == size_) {
+        pos_ = 0;
+        size_ = std::fread(buffer_, 1, sizeof buffer_, file_);
+        if (size_ == 0) {
+            ended_ = true;
+            return -1;
+        }
+    }
+    if (buffer_[pos_] == '\x1A') {
+        ended_ = true;
+        return -1;
+    }
+    return static_cast<unsigned char>(buffer_[pos_]);
 }
 
-std::string CfgLineReader::ReadLine() {
-    if (AtEnd()) return {};
-    size_t end = text_.find('\r', pos_);
-    if (end == std::string_view::npos) end = text_.size();
-    std::string line(text_.substr(pos_, end - pos_));
-    pos_ = end;
-    if (pos_ < text_.size()) {
-        ++pos_;  // the CR
-        if (pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+std::string CfgLineReader::ReadLine(size_t keep) {
+    std::string line;
+    for (int c; (c = Peek()) >= 0;) {
+        ++pos_;
+        if (c == '\r') {
+            if (Peek() == '\n') ++pos_;
+            break;
+        }
+        if (line.size() < keep) line += static_cast<char>(c);
     }
     return line;
 }
@@ -75,9 +87,12 @@ std::optional<std::string> ReadFile(const std::string& path) {
     return data;
 }
 
-bool FileExists(const std::string& path) {
+bool FileExists(const std::string& path) { return RegularFileSize(path).has_value(); }
+
+std::optional<uint64_t> RegularFileSize(const std::string& path) {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return static_cast<uint64_t>(st.st_size);
 }
 
 namespace {
@@ -97,18 +112,50 @@ bool WriteAll(int fd, std::string_view bytes) {
 }  // namespace
 
 bool WriteFile(const std::string& path, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     const bool ok = WriteAll(fd, bytes);
     return ::close(fd) == 0 && ok;
 }
 
+bool SaveStringList(const std::string& path, const StringList& lines) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    constexpr size_t kChunk = 64 * 1024;
+    std::string chunk;
+    chunk.reserve(kChunk);
+    bool ok = true;
+    for (const auto& line : lines) {
+        if (chunk.size() + line.size() + 2 > kChunk) {
+            ok = ok && WriteAll(fd, chunk);
+            chunk.clear();
+        }
+        if (line.size() + 2 > kChunk) {
+            ok = ok && WriteAll(fd, line) && WriteAll(fd, "\r\n");
+        } else {
+            chunk.append(line).append("\r\n");
+        }
+    }
+    ok = ok && WriteAll(fd, chunk);
+    return ::close(fd) == 0 && ok;
+}
+
 bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
-    std::string tmp = path + ".XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
+    // A replaced file keeps its mode; a new one gets what the umask leaves of 0666, as the
+    // kernel applies it to a file created with that mode.
+    struct stat old;
+    const bool replacing = ::stat(path.c_str(), &old) == 0;
+    static std::atomic<unsigned> serial{0};
+    std::string tmp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        tmp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
     if (fd < 0) return false;
     bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = (::fchmod(fd, 0644) == 0) && ok;
+    if (replacing) ok = ::fchmod(fd, old.st_mode & 07777) == 0 && ok;
     ok = (::close(fd) == 0) && ok;
     if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
     if (!ok) ::unlink(tmp.c_str());

@@ -14,10 +14,14 @@ std::optional<int32_t> ParseWholeNumber(std::string_view text) {
         for (; i < text.size(); ++i) {
             const char c = text[i];
             int d;
-            if (c >= '0' && c <= '9') d = c - '0';
-            else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-            else return std::nullopt;
+            if (c >= '0' && c <= '9')
+                d = c - '0';
+            else if (c >= 'a' && c <= 'f')
+                d = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                d = c - 'A' + 10;
+            else
+                return std::nullopt;
             value = value * 16 + d;
             if (value > 0xFFFFFFFFull) return std::nullopt;
         }

@@ -32,11 +32,15 @@ std::string BareFileName(std::string_view path) {
     return std::string(p == std::string_view::npos ? path : path.substr(p + 1));
 }
 
-std::string DataFilePath(std::string_view dataDirectory, std::string_view fileName) {
-    std::string path(dataDirectory);
-    if (!path.empty() && path.back() != '/' && path.back() != kPathSeparator) path += kPathSeparator;
-    path += fileName;
+std::string WithTrailingSeparator(std::string_view dir) {
+    std::string path(dir);
+    if (!path.empty() && path.back() != '/' && path.back() != kPathSeparator)
+        path += kPathSeparator;
     return path;
+}
+
+std::string DataFilePath(std::string_view dataDirectory, std::string_view fileName) {
+    return WithTrailingSeparator(dataDirectory) + std::string(fileName);
 }
 
 }  // namespace findlark

@@ -17,9 +17,7 @@ std::string TrimRight(std::string_view text);
 std::string Trim(std::string_view text);
 
 // A short string of capacity n: longer values are cut without notice.
-inline std::string CutTo(std::string_view text, size_t n) {
-    return std::string(text.substr(0, n));
-}
+inline std::string CutTo(std::string_view text, size_t n) { return std::string(text.substr(0, n)); }
 
 inline bool Contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
@@ -39,6 +37,8 @@ inline constexpr char kPathSeparator = '/';
 std::string BareFileName(std::string_view path);
 
 // A file of the data directory; the directory may or may not end with a separator.
+// `dir` ending in a path separator, as the data directory always does; empty stays empty.
+std::string WithTrailingSeparator(std::string_view dir);
 std::string DataFilePath(std::string_view dataDirectory, std::string_view fileName);
 
 }  // namespace findlark

@@ -2,27 +2,29 @@
 //   findlark-screenshots --out DIR [--data-dir DIR] [--dpi N]
 // Best run with QT_QPA_PLATFORM=offscreen (scripts/screenshots.sh does).
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
 
+#include "core/run/run_texts.h"
 #include "core/settings/credential_store.h"
-
 #include "gui/Application.h"
 #include "gui/DesignScale.h"
 #include "gui/Info.h"
 #include "gui/Options.h"
+#include "gui/QtText.h"
+#include "gui/SearchResult.h"
 #include "gui/ShowNotice.h"
 #include "gui/Startup.h"
 #include "gui/Unit4.h"
 #include "gui/Unit5.h"
-#include "gui/SearchResult.h"
-#include "gui/QtText.h"
-#include "core/run/run_texts.h"
-#include <QLabel>
 #include "gui/httpmain.h"
 
 using namespace findlark::gui;
@@ -68,7 +70,8 @@ int main(int argc, char** argv) {
     SetUserCredentials(std::make_unique<findlark::MemoryCredentialStore>(false));
     QTimer hintCloser;
     QObject::connect(&hintCloser, &QTimer::timeout, [] {
-        if (auto* hint = qobject_cast<TForm5*>(QApplication::activeModalWidget())) hint->Button2Click();
+        if (auto* hint = qobject_cast<TForm5*>(QApplication::activeModalWidget()))
+            hint->Button2Click();
     });
     hintCloser.start(10);
     FindlarkShell::Options options;
@@ -85,11 +88,48 @@ int main(int argc, char** argv) {
     w.StartupForm->Timer1->stop();
     w.StartupForm->hide();
 
+    // Every picture of the main window shows it as the user sees it: after its first
+    // activation has applied the settings (and sent the first-start hint away).
+    {
+        QEventLoop settled;
+        bool activated = false;
+        QObject::connect(w.Form1, &TForm1::firstActivation, &settled, [&] {
+            activated = true;
+            settled.quit();
+        });
+        QTimer::singleShot(10000, &settled, &QEventLoop::quit);
+        w.Form1->show();
+        w.Form1->activateWindow();
+        settled.exec();
+        if (!activated) {
+            std::fprintf(stderr, "findlark-screenshots: the main window was never activated\n");
+            ok = false;
+        }
+    }
     for (int tab = 0; tab < w.Form1->PageControl1->count(); ++tab) {
         w.Form1->PageControl1->setCurrentIndex(tab);
         ok &= Save(w.Form1, out, QStringLiteral("main-tab%1").arg(tab + 1));
     }
     w.Form1->PageControl1->setCurrentIndex(0);
+
+    // A run as the window shows it: while it asks an engine after one has failed, and after it.
+    {
+        findlark::SearchFrontEnd& run = w.Form1->SearchWindowView();
+        w.Form1->Edit1->setText(QStringLiteral("Segeln lernen"));
+        run.SetRunning(true);
+        run.StartProgress(4);
+        run.StepProgress();
+        run.MarkEngine(1, true);
+        run.StepProgress();
+        run.ShowStatus(ToCp1252(w.Form1->EngineCheckBoxes[3]->text()));
+        run.ShowBytes(41234);
+        ok &= Save(w.Form1, out, QStringLiteral("main-running"));
+        run.ShowBytes(1234567);
+        run.ShowStatus("Suche beendet!");
+        run.ResetProgress();
+        run.SetRunning(false);
+        ok &= Save(w.Form1, out, QStringLiteral("main-after-run"));
+    }
     ok &= Save(w.Form2, out, QStringLiteral("about"));
     w.Form2->hide();
     ok &= Save(w.Form5, out, QStringLiteral("first-start-hint"));
@@ -107,10 +147,11 @@ int main(int argc, char** argv) {
     w.Fehler->Label2->setText(FromCp1252(findlark::MessageFor(3)));
     ok &= Save(w.Fehler, out, QStringLiteral("transfer-error"));
     w.Fehler->hide();
-    const std::pair<QLabel*, QString> figures[] = {{w.ResultForm->NumEngines, QStringLiteral("5")},
-                                                   {w.ResultForm->SearchTime, QStringLiteral("1 Min 25 Sek")},
-                                                   {w.ResultForm->SearchSuccess, QStringLiteral("3")},
-                                                   {w.ResultForm->SearchError, QStringLiteral("2")}};
+    const std::pair<QLabel*, QString> figures[] = {
+        {w.ResultForm->NumEngines, QStringLiteral("5")},
+        {w.ResultForm->SearchTime, QStringLiteral("1 Min 25 Sek")},
+        {w.ResultForm->SearchSuccess, QStringLiteral("3")},
+        {w.ResultForm->SearchError, QStringLiteral("2")}};
     for (const auto& [label, text] : figures) {
         label->setText(text);
         label->adjustSize();

@@ -13,6 +13,7 @@
 #include <set>
 
 #include "core/text/lines.h"
+#include "support/temp_dir.h"
 
 namespace findlark {
 namespace {
@@ -21,15 +22,7 @@ namespace fs = std::filesystem;
 
 class ArchiveTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "findlark_archive_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        root_ = tmpl;
-        dir_ = root_ / "data";
-        fs::create_directory(dir_);
-        data_ = dir_.string() + "/";
-    }
-    void TearDown() override { fs::remove_all(root_); }
+    void SetUp() override { fs::create_directory(dir_); }
 
     std::string Path(const std::string& name) const { return data_ + name; }
     std::string ResultDat() const { return Path("RESULT.DAT"); }
@@ -52,9 +45,10 @@ class ArchiveTest : public ::testing::Test {
         }
     }
 
-    fs::path root_;
-    fs::path dir_;  // the data directory, inside root_
-    std::string data_;
+    test::TempDir tmp_{"archive"};
+    const fs::path root_ = tmp_.Path();
+    const fs::path dir_ = root_ / "data";  // the data directory, inside root_
+    const std::string data_ = dir_.string() + "/";
 };
 
 // A search that asked the given slots; each page id is derived from the search's letter.

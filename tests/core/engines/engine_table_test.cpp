@@ -1,30 +1,26 @@
+#include "core/engines/engine_table.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "core/engines/engine_table.h"
 #include "core/text/lines.h"
+#include "support/temp_dir.h"
 
 namespace findlark {
 namespace {
 
 // One well-formed block of 13 lines, each ended by CR LF.
-std::string Block(const std::string& name, const std::string& top = "3", const std::string& bottom = "2",
-                  const std::string& post = "FALSE") {
-    return name + "\r\n" + post + "\r\nTRUE\r\nhttp://example.test/find?q=\r\n&lang=de\r\n<!-- start -->\r\n"
-                  "<!-- end -->\r\n" + top + "\r\n" + bottom + "\r\nhttp://example.test/\r\npre=\r\nspare\r\n-----\r\n";
+std::string Block(const std::string& name, const std::string& top = "3",
+                  const std::string& bottom = "2", const std::string& post = "FALSE") {
+    return name + "\r\n" + post +
+           "\r\nTRUE\r\nhttp://example.test/find?q=\r\n&lang=de\r\n<!-- start -->\r\n"
+           "<!-- end -->\r\n" +
+           top + "\r\n" + bottom + "\r\nhttp://example.test/\r\npre=\r\nspare\r\n-----\r\n";
 }
 
 class EngineFile : public testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("findlark_engines_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
+  protected:
     EngineLoadResult Load(const std::string& bytes) {
         const std::string path = (dir_ / "ENGINES.CFG").string();
         EXPECT_TRUE(WriteFile(path, bytes));
@@ -37,7 +33,8 @@ protected:
         return n;
     }
 
-    std::filesystem::path dir_;
+    test::TempDir tmp_{"engines"};
+    const std::filesystem::path& dir_ = tmp_.Path();
     EngineTable table_;
 };
 
@@ -118,8 +115,8 @@ TEST_F(EngineFile, BlockCutShortByTheEnd) {
 }
 
 TEST_F(EngineFile, CountLinesKeepTheLow16Bits) {
-    const std::pair<const char*, int32_t> ok[] = {{"3", 3}, {"  3", 3}, {"-1", 65535}, {"$10", 16},
-                                                  {"70000", 4464}, {"+0", 0}};
+    const std::pair<const char*, int32_t> ok[] = {{"3", 3},    {"  3", 3},      {"-1", 65535},
+                                                  {"$10", 16}, {"70000", 4464}, {"+0", 0}};
     for (const auto& [text, value] : ok) {
         ASSERT_EQ(Load(Block("A", text, text)).message, "") << text;
         EXPECT_EQ(table_[1].TopCut, value) << text;

@@ -7,49 +7,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <thread>
 
 #include "core/text/lines.h"
+#include "support/temp_dir.h"
 
 namespace findlark::test {
-
-// A fresh folder below the system's temporary folder, removed with everything in it.
-class TempDir {
-  public:
-    explicit TempDir(const std::string& tag = "launch") {
-        std::random_device rd;
-        for (;;) {
-            path_ =
-                std::filesystem::temp_directory_path() /
-                ("findlark-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-            if (std::filesystem::create_directory(path_)) break;
-        }
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    std::string str() const { return path_.string(); }
-    // A path inside, its folders created.
-    std::string Make(const std::string& relative) const {
-        const auto p = path_ / relative;
-        std::filesystem::create_directories(p.parent_path());
-        return p.string();
-    }
-    std::string Write(const std::string& relative, const std::string& text) const {
-        const std::string p = Make(relative);
-        WriteFile(p, text);
-        return p;
-    }
-
-  private:
-    std::filesystem::path path_;
-};
 
 // An executable script that writes its arguments, one per line, to `outFile`; written to a
 // temporary name first so a reader never sees half of it.

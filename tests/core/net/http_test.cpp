@@ -1,13 +1,17 @@
 // HTTP requests against a server of the test's own that records the exact request bytes.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <numeric>
 #include <thread>
 
+#include "core/limits.h"
 #include "core/net/tcpip.h"
 #include "support/net/capture_server.h"
+#include "support/net/slow_look_up.h"
 
 namespace findlark {
 namespace {
@@ -18,6 +22,7 @@ using testing::CaptureServer;
 using testing::Peer;
 using testing::RefusingPort;
 using testing::Silence;
+using testing::SlowLookUp;
 using Scripts = std::vector<CaptureServer::Script>;
 
 const std::string kOk = "HTTP/1.0 200 OK\r\n\r\n";
@@ -95,6 +100,82 @@ TEST(Request, PostSendsALongBodyWholeAndNoTypeWhenNoneIsSet) {
     server.Stop();
     EXPECT_EQ(server.Requests(),
               std::vector<std::string>{"POST /p HTTP/1.0\r\nContent-Length: 70000\r\n\r\n" + body});
+}
+
+// A CR or LF in the request line or a header value, from whatever source, would forge lines
+// of its own: such a request is refused before any connection is made.
+struct LineBreakCase {
+    const char* name;
+    std::function<void(T_HTTP&, const CaptureServer&)> set;
+    bool post;
+};
+
+void PrintTo(const LineBreakCase& c, std::ostream* os) { *os << c.name; }
+
+class LineBreak : public ::testing::TestWithParam<LineBreakCase> {};
+
+TEST_P(LineBreak, RefusesTheRequestAndSendsNothing) {
+    const LineBreakCase& c = GetParam();
+    CaptureServer server(Answer(kOk));
+    T_HTTP http;
+    http.URL = server.Url("/find?q=a");
+    c.set(http, server);
+    if (c.post) {
+        http.LoadPostData("q=a");
+        http.Post();
+    } else {
+        http.Action();
+    }
+    server.Stop();
+    EXPECT_EQ(http.ErrorCode, ecProtocol);
+    EXPECT_EQ(server.Connections(), 0);
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_EQ(http.Content.Size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineBreak,
+    ::testing::Values(
+        LineBreakCase{"PathCrLf",
+                      [](T_HTTP& h, const CaptureServer& s) {
+                          h.URL = s.Url("/find?q=a\r\nX-Injected: yes\r\n\r\nGET /evil");
+                      },
+                      false},
+        LineBreakCase{"PathLfOnly",  // an engine file line may hold a bare LF
+                      [](T_HTTP& h, const CaptureServer& s) { h.URL = s.Url("/a\nb"); }, false},
+        LineBreakCase{"PostPath", [](T_HTTP& h, const CaptureServer& s) { h.URL = s.Url("/a\rb"); },
+                      true},
+        LineBreakCase{"ProxyTarget",
+                      [](T_HTTP& h, const CaptureServer& s) {
+                          h.Proxy = HostPort(s);
+                          h.URL = "http://www.example.org/a\r\nb";
+                      },
+                      false},
+        LineBreakCase{"Agent", [](T_HTTP& h, const CaptureServer&) { h.Agent = "A\r\nX: y"; },
+                      false},
+        LineBreakCase{"Sender", [](T_HTTP& h, const CaptureServer&) { h.Sender = "a\nb"; }, false},
+        LineBreakCase{"Reference", [](T_HTTP& h, const CaptureServer&) { h.Reference = "a\rb"; },
+                      false},
+        LineBreakCase{"Credentials",
+                      [](T_HTTP& h, const CaptureServer& s) {
+                          h.Proxy = HostPort(s);
+                          h.Authorization = "Basic x\r\nX: y";
+                      },
+                      false},
+        LineBreakCase{"PostType",
+                      [](T_HTTP& h, const CaptureServer&) { h.ContentTypePost = "text/a\nX: y"; },
+                      true}),
+    [](const ::testing::TestParamInfo<LineBreakCase>& info) { return info.param.name; });
+
+TEST(LineBreak, ATypeWithALineBreakIsNoConcernOfAGet) {
+    CaptureServer server(Answer(kOk));
+    T_HTTP http;
+    http.URL = server.Url("/");
+    http.ContentTypePost = "text/a\nX: y";  // sent with a POST only
+    http.Action();
+    server.Stop();
+    EXPECT_EQ(http.ErrorCode, ecNone);
+    EXPECT_EQ(server.Connections(), 2);
 }
 
 // Through a proxy the request line names the whole URL.
@@ -430,6 +511,77 @@ TEST(Body, AConnectionEndingInTheHeadersLeavesNoBody) {
     EXPECT_EQ(http.ContentType, "");
 }
 
+// Hostile servers: headers and bodies that never end. A request that has not returned within
+// `limit` is given up on, so a missing limit fails the test instead of hanging it.
+bool ReturnsWithin(T_HTTP& http, std::function<void()> request, std::chrono::seconds limit = 60s) {
+    auto done = std::async(std::launch::async, std::move(request));
+    const bool returned = done.wait_for(limit) == std::future_status::ready;
+    if (!returned) http.Cancel();
+    done.wait();
+    return returned;
+}
+
+struct HostileCase {
+    const char* name;
+    std::string start;  // sent once
+    std::string again;  // then sent until the client goes away; empty: the answer ends
+    int32_t errorCode;
+    size_t contentSize;
+    bool cut;
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+
+class Limits : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(Limits, EndTheExchange) {
+    const HostileCase& c = GetParam();
+    auto hostile = [&](Peer& p) {
+        if (p.Send(c.start) && !c.again.empty()) p.SendForever(c.again);
+    };
+    for (const bool post : {false, true}) {
+        CaptureServer server(Scripts{post ? hostile : Answer(kOk), hostile});
+        T_HTTP http;
+        http.URL = server.Url("/");
+        http.LoadPostData("q=x");
+        ASSERT_TRUE(ReturnsWithin(http, [&] { post ? http.Post() : http.Action(); })) << post;
+        server.Stop();
+        EXPECT_EQ(http.ErrorCode, c.errorCode) << post;
+        EXPECT_EQ(http.Content.Size(), c.contentSize) << post;
+        EXPECT_EQ(http.BodyCut, c.cut) << post;
+        EXPECT_EQ(http.SocketHandle(), kNoSocket) << post;
+    }
+}
+
+const std::string kHead = "HTTP/1.0 200 OK\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Limits,
+    ::testing::Values(
+        // A header line of exactly the limit (its CR included) is still read; one byte more
+        // fails.
+        HostileCase{"LineAtTheLimit",
+                    kHead + "X: " + std::string(kMaxHeaderLine - 4, 'a') + "\r\n\r\nbody", "",
+                    ecNone, 4, false},
+        HostileCase{"LineOverTheLimit",
+                    kHead + "X: " + std::string(kMaxHeaderLine - 3, 'a') + "\r\n\r\nbody", "",
+                    ecProtocol, 0, false},
+        HostileCase{"EndlessLine", kHead + "X: ", std::string(4096, 'a'), ecProtocol, 0, false},
+        HostileCase{"EndlessCarriageReturns", kHead, std::string(4096, '\r'), ecProtocol, 0, false},
+        HostileCase{"EndlessBlock", kHead, "X-Filler: abcdefghijklmnopqrstuvwxyz\r\n", ecProtocol,
+                    0, false},
+        HostileCase{"EndlessStatusLine", "HTTP/1.0 200 ", std::string(4096, 'O'), ecProtocol, 0,
+                    false},
+        // The body is kept up to the limit; past it the transfer ends as if the server had
+        // closed, and the request counts as answered.
+        HostileCase{"EndlessBody", kHead + "\r\n", std::string(kReceiveBufferSize, 'x'), ecNone,
+                    kMaxBody, true},
+        HostileCase{"BodyAtTheLimit", kHead + "\r\n" + std::string(kMaxBody, 'x'), "", ecNone,
+                    kMaxBody, false},
+        HostileCase{"LyingLength", kHead + "Content-Length: 2000000000\r\n\r\nshort", "", ecNone, 5,
+                    false}),
+    [](const ::testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
+
 TEST(Failure, AnExceptionFromTheTraceHandlerEndsTheRequestAsAFailure) {
     CaptureServer server(Answer(kOk));
     T_HTTP http;
@@ -446,14 +598,15 @@ TEST(Failure, AnExceptionFromTheTraceHandlerEndsTheRequestAsAFailure) {
 // Giving up on a request from another thread, as the search run does after a time-out.
 class GiveUp : public ::testing::Test {
   protected:
-    // Runs the request on a worker, cancels it after `after` and waits for the worker.
-    void RunAndCancel(std::function<void()> request, std::chrono::milliseconds after = 200ms) {
+    // Runs the request on a worker, cancels it once `ready` holds (the server has seen what the
+    // client had to send) and waits for the worker.
+    void RunAndCancel(std::function<void()> request, const std::function<bool()>& ready) {
         std::promise<void> done;
         std::thread worker([&] {
             request();
             done.set_value();
         });
-        std::this_thread::sleep_for(after);
+        for (int i = 0; i < 10000 && !ready(); ++i) std::this_thread::sleep_for(1ms);
         auto finished = done.get_future();
         const auto start = std::chrono::steady_clock::now();
         http.Cancel();
@@ -470,7 +623,7 @@ class GiveUp : public ::testing::Test {
 TEST_F(GiveUp, ASilentHeadEndsPromptlyAndTheGetConnectsNowhere) {
     CaptureServer server(Silence());
     http.URL = server.Url("/");
-    RunAndCancel([&] { http.Action(); });
+    RunAndCancel([&] { http.Action(); }, [&] { return server.Requests().size() == 1; });
     EXPECT_LT(took, 1s);
     server.Stop();
     EXPECT_EQ(server.Connections(), 1);
@@ -484,7 +637,12 @@ TEST_F(GiveUp, ASilentBodyKeepsWhatArrivedSoFar) {
                                      p.WaitForStop();
                                  }});
     http.URL = server.Url("/");
-    RunAndCancel([&] { http.Action(); }, 300ms);
+    // Header bytes are traced one by one; the first longer receive is the GET's first part.
+    std::atomic<bool> bodyArrived{false};
+    http.OnTrace = [&](const std::string& s, int) {
+        if (s != "1") bodyArrived = true;
+    };
+    RunAndCancel([&] { http.Action(); }, [&] { return bodyArrived.load(); });
     EXPECT_EQ(http.Content.Bytes(), "first part");
 }
 
@@ -492,7 +650,7 @@ TEST_F(GiveUp, ASilentPostEndsPromptly) {
     CaptureServer server(Silence());
     http.URL = server.Url("/");
     http.LoadPostData("q=x");
-    RunAndCancel([&] { http.Post(); });
+    RunAndCancel([&] { http.Post(); }, [&] { return server.Requests().size() == 1; });
     EXPECT_EQ(http.ErrorCode, ecNone);
 }
 
@@ -509,6 +667,58 @@ TEST_F(GiveUp, ACancelBeforeTheWorkerStartsKeepsItFromConnecting) {
     server.Stop();
     EXPECT_EQ(server.Connections(), 2);
     EXPECT_EQ(http.ErrorCode, ecNone);
+}
+
+// A give-up during the host-name look-up ends the request at once, while the look-up itself is
+// still held; the request then looks nothing up and connects nowhere (not even for the GET
+// after the HEAD), and leaves no error code.
+class GiveUpDuringLookUp : public ::testing::TestWithParam<bool> {};
+
+TEST_P(GiveUpDuringLookUp, EndsTheRequestAtOnceAndAsksNothingMore) {
+    const bool post = GetParam();
+    CaptureServer server(Answer(kOk));
+    SlowLookUp slow;
+    T_HTTP http;
+    http.LookUp = slow.Function();
+    http.URL = "http://slow.test:" + std::to_string(server.Port()) + "/";
+    if (post) http.LoadPostData("q=x");
+    std::promise<void> done;
+    std::thread worker([&] {
+        post ? http.Post() : http.Action();
+        done.set_value();
+    });
+    ASSERT_TRUE(slow.WaitForCalls(1));
+    http.Cancel();
+    // The hold is 5 s: a request that waited for the look-up would return only after it.
+    const bool returned = done.get_future().wait_for(4s) == std::future_status::ready;
+    EXPECT_EQ(slow.Answered(), 0);
+    worker.join();
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(slow.Calls(), 1);
+    EXPECT_EQ(server.Connections(), 0);
+    EXPECT_EQ(http.ErrorCode, ecNone);
+
+    // Reset, the next request looks up and connects as usual.
+    slow.Release();
+    http.ResetCancel();
+    post ? http.Post() : http.Action();
+    server.Stop();
+    EXPECT_EQ(slow.Calls(), post ? 2 : 3);
+    EXPECT_EQ(server.Connections(), post ? 1 : 2);
+    EXPECT_EQ(http.ErrorCode, ecNone);
+}
+
+INSTANTIATE_TEST_SUITE_P(GetAndPost, GiveUpDuringLookUp, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Post" : "Get"; });
+
+TEST(LookUp, ANameGoesToTheSystemResolverOnItsOwnThread) {
+    CaptureServer server(Scripts{Answer(kOk), Answer(kOk + "body")});
+    T_HTTP http;
+    http.URL = "http://localhost:" + std::to_string(server.Port()) + "/";
+    http.Action();
+    EXPECT_EQ(http.ErrorCode, ecNone);
+    EXPECT_EQ(http.IpAddress, 0x7F000001u);
+    EXPECT_EQ(http.Content.Bytes(), "body");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <future>
 #include <thread>
+#include <utility>
 
 #include "support/net/capture_server.h"
 
@@ -182,14 +183,24 @@ TEST(Action, ThePlainDownloadReceivesUntilThePeerCloses) {
 
 // Giving up from another thread: the blocked receive must return at once.
 TEST(Cancel, EndsAReceiveBlockedOnASilentServer) {
-    CaptureServer server(Silence(), false);
+    // One byte of a line, then silence: once that byte is traced, the next receive waits.
+    CaptureServer server(
+        [](Peer& p) {
+            p.Send("x");
+            p.WaitForStop();
+        },
+        false);
     T_TcpIp tcp;
+    std::promise<void> traced;
+    tcp.OnTrace = [&, once = true](const std::string&, int) mutable {
+        if (std::exchange(once, false)) traced.set_value();
+    };
     tcp.Hostname = "127.0.0.1";
     tcp.Port = server.Port();
     tcp.Login();
     ASSERT_TRUE(tcp.Connected);
     auto line = std::async(std::launch::async, [&] { return tcp.ReadLine(); });
-    std::this_thread::sleep_for(100ms);
+    ASSERT_EQ(traced.get_future().wait_for(10s), std::future_status::ready);
     ASSERT_EQ(line.wait_for(0s), std::future_status::timeout);
     const auto start = std::chrono::steady_clock::now();
     tcp.Cancel();

@@ -6,6 +6,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <ctime>
 #include <limits>
 
 namespace findlark {
@@ -36,6 +37,38 @@ TEST(DateTimeFormat, ShortDateAndLongTimeOfTheLocale) {
     EXPECT_EQ(de.LongTime(kDec21), "14:05:09");
     EXPECT_EQ(de.ShortDate(0.0), "30.12.1899");
     EXPECT_EQ(de.LongTime(0.75), "18:00:00");
+}
+
+TEST(DateTimeFormat, LongTimeIsWhatStrftimeWrites) {
+    for (const char* name : {"C", "de_DE.UTF-8", "en_US.UTF-8", "en_US.ISO-8859-1"}) {
+        if (!HasLocale(name)) continue;
+        const DateTimeFormat format(name);
+        locale_t l = ::newlocale(LC_TIME_MASK, name, static_cast<locale_t>(nullptr));
+        ASSERT_NE(l, static_cast<locale_t>(nullptr));
+        for (int h = 0; h < 24; ++h)
+            for (const int m : {0, 7, 59})
+                for (const int sec : {0, 9, 59}) {
+                    DateTimeParts p;
+                    p.year = 1998;
+                    p.month = 12;
+                    p.day = 21;
+                    p.hour = h;
+                    p.minute = m;
+                    p.second = sec;
+                    std::tm tm{};
+                    tm.tm_year = 98;
+                    tm.tm_mon = 11;
+                    tm.tm_mday = 21;
+                    tm.tm_hour = h;
+                    tm.tm_min = m;
+                    tm.tm_sec = sec;
+                    char buf[64];
+                    const size_t n = ::strftime_l(buf, sizeof buf, "%X", &tm, l);
+                    EXPECT_EQ(format.LongTime(p), std::string(buf, n)) << name;
+                    EXPECT_EQ(format.LongTime(EncodeDateTime(p)), std::string(buf, n)) << name;
+                }
+        ::freelocale(l);
+    }
 }
 
 TEST(DateTimeFormat, ValuesThatAreNoDateGiveEmptyTexts) {

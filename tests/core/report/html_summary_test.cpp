@@ -8,6 +8,7 @@
 
 #include "core/archive/result_archive.h"
 #include "core/text/lines.h"
+#include "support/temp_dir.h"
 #include "test_config.h"
 
 namespace findlark {
@@ -66,6 +67,13 @@ SearchRecord Search(std::vector<int> slots, const std::string& metaId = "METAPAG
     return r;
 }
 
+// The writers read records as the archive stores them.
+struct Stored {
+    explicit Stored(const SearchRecord& r) : bytes(EncodeSearchRecord(r)) {}
+    operator SearchRecordView() const { return SearchRecordView(bytes.data()); }
+    SearchRecordBytes bytes;
+};
+
 const DateTimeFormat& C() {
     static const DateTimeFormat c("C");
     return c;
@@ -104,7 +112,7 @@ TEST(SummaryWriter, OneSearchListsItsPagesInRowsOfFive) {
     };
     for (const auto& c : cases) {
         SummaryWriter w(C());
-        w.WriteSearch(c.record, c.singleResults);
+        w.WriteSearch(Stored(c.record), c.singleResults);
         EXPECT_EQ(w.Page, c.expected) << c.name;
         EXPECT_EQ(w.SummaryCellCount % 5, 0u) << c.name;
     }
@@ -112,10 +120,10 @@ TEST(SummaryWriter, OneSearchListsItsPagesInRowsOfFive) {
 
 TEST(SummaryWriter, TheNextSearchsTableStartsANewRow) {
     SummaryWriter w(C());
-    w.WriteSearch(Search({37, 38}), false);
+    w.WriteSearch(Stored(Search({37, 38})), false);
     const size_t first = w.Page.size();
     EXPECT_EQ(w.SummaryCellCount, 5u);
-    w.WriteSearch(Search({39, 40, 41, 42, 43, 44}), false);
+    w.WriteSearch(Stored(Search({39, 40, 41, 42, 43, 44})), false);
     EXPECT_EQ(w.Page.substr(first), Line("Haus") + kTable + kRow + Cell(39) + Cell(40) + Cell(41) +
                                         Cell(42) + Cell(43) + kRow + Cell(44) + Repeat(kFiller, 4) +
                                         kTableEnd + Meta("Gesamtergebnis", "37"));
@@ -134,7 +142,7 @@ TEST(SummaryWriter, TheLabelIsCutAt255CharactersAndTheDateFollows) {
         SearchRecord r = Search({});
         r.QueryText = std::string(c.words, 'w');
         SummaryWriter w(C());
-        w.WriteSearchLine(r);
+        w.WriteSearchLine(Stored(r));
         EXPECT_EQ(w.Page, Line(std::string(c.keptWords, 'w'), kDateLabel.substr(0, c.keptLabel)))
             << c.words;
     }
@@ -148,14 +156,6 @@ TEST(SummaryWriter, MetaCountIsWrittenAsGiven) {
 
 class SummaryFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "findlark_summary_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-        data_ = tmpl + "/";
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string Rebuild(bool singleResults, uint32_t* cells = nullptr) {
         HTMLSummary summary(data_, "Findlark", C());
         EXPECT_TRUE(summary.WriteSummaryHead());
@@ -167,8 +167,8 @@ class SummaryFileTest : public ::testing::Test {
         return ReadFile(std::string(FINDLARK_TEST_DATA) + "/summary/" + name).value_or("<missing>");
     }
 
-    fs::path dir_;
-    std::string data_;
+    test::TempDir dir_{"summary"};
+    const std::string data_ = dir_.Data();
 };
 
 TEST_F(SummaryFileTest, TwoRecordArchiveGivesTheFixturePage) {

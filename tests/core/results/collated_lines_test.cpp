@@ -1,8 +1,14 @@
 #include "core/results/collated_lines.h"
 
 #include <gtest/gtest.h>
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+#include <unicode/ucol.h>
+#include <unicode/uniset.h>
+#include <unicode/usetiter.h>
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 #include <random>
 
@@ -41,6 +47,57 @@ TEST(Collator, AsciiRanksOnlyWhereNoTwoAsciiCharactersContract) {
     EXPECT_EQ((*ranks)['a'], (*ranks)['A']);
     EXPECT_LT((*ranks)['a'], (*ranks)['b']);
     EXPECT_EQ((*ranks)['\x01'], 0);
+}
+
+// What AsciiRanks relies on, checked against ICU's whole contraction and expansion set of
+// the collation: no contraction joins two ASCII characters, no ranked character expands, and
+// the ranks order single characters as the collator does.
+void ExpectRanksSound(const std::string& locale) {
+    SCOPED_TRACE(locale);
+    const Collator collator(locale);
+    const auto* ranks = collator.AsciiRanks();
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<icu::Collator> icuCollator(icu::Collator::createInstance(
+        icu::Locale(locale.empty() ? "root" : locale.c_str()), status));
+    ASSERT_TRUE(U_SUCCESS(status));
+    icu::UnicodeSet contractions, expansions;
+    ucol_getContractionsAndExpansions(icuCollator->toUCollator(), contractions.toUSet(),
+                                      expansions.toUSet(), true, &status);
+    ASSERT_TRUE(U_SUCCESS(status));
+    bool asciiPair = false;
+    for (icu::UnicodeSetIterator it(contractions); it.next();) {
+        const icu::UnicodeString& c = it.getString();
+        for (int32_t k = 0; k + 1 < c.length(); ++k) asciiPair |= c[k] < 0x80 && c[k + 1] < 0x80;
+    }
+    if (locale.empty()) {  // the root collation, whose sets AsciiRanks does not walk
+        EXPECT_FALSE(asciiPair);
+        for (char16_t c = 0x20; c < 0x7F; ++c) EXPECT_FALSE(expansions.contains(c)) << int(c);
+        ASSERT_NE(ranks, nullptr);
+    }
+    if (!ranks) return;
+    EXPECT_FALSE(asciiPair);
+    for (int a = 0; a < 128; ++a) {
+        if ((*ranks)[a] == 0) continue;
+        EXPECT_FALSE(expansions.contains(static_cast<UChar32>(a))) << a;
+        for (int b = 0; b < 128; ++b) {
+            if ((*ranks)[b] == 0) continue;
+            const int c = collator.Compare(std::string(1, char(a)), std::string(1, char(b)));
+            ASSERT_EQ((c > 0) - (c < 0), ((*ranks)[a] > (*ranks)[b]) - ((*ranks)[a] < (*ranks)[b]))
+                << a << " " << b;
+        }
+    }
+}
+
+TEST(Collator, AsciiRanksHoldForEveryLocaleOfIcu) {
+    ExpectRanksSound("");
+    int32_t count = 0;
+    const icu::Locale* locales = icu::Collator::getAvailableLocales(count);
+    int withRanks = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        ExpectRanksSound(locales[i].getName());
+        withRanks += Collator(locales[i].getName()).AsciiRanks() != nullptr;
+    }
+    EXPECT_GT(withRanks, count / 2);
 }
 
 TEST(CollatedLines, ComparesAsTheCollatorDoes) {

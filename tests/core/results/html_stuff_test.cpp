@@ -49,6 +49,10 @@ TEST(IsJunkHit, NeedsAnAbsoluteLinkAndNoPattern) {
         {Hit("http://found.example/page.html", "Found", " a page"), false},
         {Hit("x.html", "Relative", " no base"), true},
         {"<P><A HREF=\"hTtP://found.example/\">lower-case scheme<BR></A>", false},
+        {Hit("https://found.example/page.html", "Found", " over TLS"), false},
+        {"<P><A HREF=\"HttpS://found.example/\">mixed case<BR></A>", false},
+        {Hit("httpx://found.example/", "Other", " scheme"), true},
+        {Hit("https://found.example/", "Power Search", ""), true},
         {Hit("http://found.example/", "Power Search", ""), true},
         {Hit("http://found.example/", "POWER search", ""), true},
         {Hit("http://www.ALTAVISTA.com/help", "Help", ""), true},
@@ -112,6 +116,49 @@ TEST(SplitTags, CutsLinesIntoTagsAndTextRuns) {
     }
 }
 
+// The tokenizer written out character by character, without a base tag.
+StringList SplitTagsReference(const StringList& lines) {
+    StringList out;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string s = TrimLeft(lines[i]);
+        if (!s.empty() && CountChar(s, '<') > CountChar(s, '>') && i + 1 < lines.size())
+            s += lines[++i];
+        std::string token;
+        for (const char c : s) {
+            if (c == '<') {
+                if (!token.empty()) out.push_back(token);
+                token = "<";
+            } else if (c == '>') {
+                out.push_back(token + ">");
+                token.clear();
+            } else {
+                token += c;
+            }
+        }
+        if (!token.empty()) out.push_back(token);
+    }
+    return out;
+}
+
+TEST(SplitTags, AgreesWithTheCharacterWalk) {
+    std::mt19937 rng(3);
+    // "=", "?", 0xBC and 0xBE differ from "<" or ">" in one bit only.
+    const std::string pieces[] = {"<",    ">",  "<A HREF=", "\"x\">",
+                                  "text", " ",  "\t",       "=?",
+                                  "<<",   ">>", "\xBC\xBE", std::string(1, '\0')};
+    for (int round = 0; round < 3000; ++round) {
+        StringList lines;
+        for (int n = rng() % 6; n > 0; --n) {
+            std::string line;
+            for (int k = rng() % 8; k > 0; --k) line += pieces[rng() % std::size(pieces)];
+            lines.push_back(line);
+        }
+        StringList list = lines;
+        SplitTags(list);
+        ASSERT_EQ(list, SplitTagsReference(lines)) << JoinLines(lines);
+    }
+}
+
 TEST(SplitTags, PutsTheBaseLinkInFrontOfRelativeAnchorLinks) {
     StringList list = {
         "<base href=\"http://old.example/\">",
@@ -155,10 +202,17 @@ TEST(KeepAnchorsAndText, DropsEveryOtherTag) {
                        "",
                        "x<y",
                        "<TABLE>",
-                       "</A >"};
+                       "</A >",
+                       "<B>x<a href=y>",
+                       "<",
+                       "</",
+                       "<<A",
+                       "</</a>",
+                       "< A",
+                       "</ A"};
     KeepAnchorsAndText(list);
     EXPECT_EQ(list, (StringList{"<AREA SHAPE=rect>", "</ADDRESS>", "text", " <a href=\"x\">",
-                                "</a>", "", "</A >"}));
+                                "</a>", "", "</A >", "<B>x<a href=y>", "<<A", "</</a>"}));
 }
 
 TEST(BuildHits, AHitRunsToTheNextAnchorOrTheEnd) {
@@ -207,12 +261,30 @@ TEST(LinkKey, IsTheLinkCutBackToItsDirectory) {
         {Hit("http://h.example/d/c.HTML", "T", "D"),
          "http://h.example/d/c.HTML"},  // case-sensitive ".htm"
         {Hit("http://h.example/cgi?q=1", "T", "D"), "http://h.example/cgi?q=1"},
-        {"<P><A HREF=http://h.example/d/a.html>T<BR></A>",
-         "<P><A HREF=http://h.example/d/a.html>T<BR></"},
-        {"<P><A HREF=http://h.example/q>T<BR></A>", "<P><A HREF=http://h.example/q>T<BR></A>"},
         {"x\"a.htm", ""},
         {"x\"http://h.example/y", "http://h.example/y"},
         {"", ""},
+        // A link without quotes after the first "HREF=" ends at a blank, a control character
+        // or ">".
+        {"<P><A HREF=http://h.example/d/a.html>T<BR></A>", "http://h.example/d/"},
+        {"<P><A HREF=http://h.example/q>T<BR></A>", "http://h.example/q"},
+        {"<P><a href=http://h.example/q TARGET=_top>T<BR></A>", "http://h.example/q"},
+        {"<P><A hReF=http://h.example/q\tx>T", "http://h.example/q"},
+        {"<P><A HREF=http://h.example/\xFC"
+         "ber?a=\"b\">T",
+         "http://h.example/\xFC"
+         "ber?a=\"b\""},
+        {"<P><A HREF='http://h.example/q'>T", "'http://h.example/q'"},
+        {"<P><A HREF=http://h.example/q>T<BR></A> <A HREF=\"http://o.example/\">",
+         "http://h.example/q"},
+        {"<P><A HREF=>T<BR></A>", ""},
+        {"<P><A HREF=", ""},
+        // A quoted first "HREF=": its link, whatever quoted attribute comes before it.
+        {"<P><A TITLE=\"t\" HREF=\"http://h.example/\">T", "http://h.example/"},
+        {"<P><a class=\"r\" href=\"http://h.example/d/a.html\">T", "http://h.example/d/"},
+        {"<P><A HREF=\"http://h.example/q", "http://h.example/q"},
+        // No "HREF=": the text between the first two quotes.
+        {"<P><A HREF = http://h.example/q>\"x\"", "x"},
     };
     for (const auto& [hit, key] : cases) EXPECT_EQ(LinkKey(hit), key) << hit;
 }
@@ -294,12 +366,61 @@ TEST(RemoveDuplicateLinks, KeepsTheLongestOfNeighboursWithOneLink) {
     const std::string later = equal[1];
     RemoveDuplicateLinks(equal, German());
     EXPECT_EQ(equal, StringList{later});
+}
 
-    StringList apart = {Hit("http://h.example/d/a.html", "A", " d"),
-                        Hit("http://h.example/e/", "B", " d"),
-                        Hit("http://h.example/d/c.html", "C", " d")};
-    RemoveDuplicateLinks(apart, German());
-    EXPECT_EQ(apart.size(), 3u);
+TEST(RemoveDuplicateLinks, KeepsOneHitPerLinkAlsoWhereOthersSortBetween) {
+    struct Case {
+        const char* what;
+        StringList in;
+        StringList out;
+    };
+    const std::string engineA = "<P><A HREF=http://h.example/p?q=1>Boote<BR></A> am See";
+    const std::string engineB =
+        "<P><A HREF=http://h.example/p?q=1 TARGET=_top>Hausboote<BR></A> am See mieten";
+    const std::string quoted = Hit("http://h.example/p?q=1", "Boote", " am See, lang");
+    const std::string other = Hit("http://z.example/", "Zett", " ddd");  // between " and h
+    const std::string between = Hit("http://h.example/d/b/", "Bee", " ddd");
+    const std::string a = Hit("http://h.example/d/a.html", "Ahh", " ddd");
+    const std::string c = Hit("http://h.example/d/c.html", "Cee", " ddd");
+    const std::string cLong = Hit("http://h.example/d/c.html", "Cee", " longest");
+    const std::string cDir = Hit("http://h.example/d/c/", "Cee", " ddd");
+    const std::string e = Hit("http://h.example/d/e.html", "Eee", " dddd");
+    // Empty keys, each with a hit of its own link sorted between.
+    const std::string emptyA = "<P><A CLASS=a HREF=\"\">Ahh<BR></A> ddd";
+    const std::string linkB = "<P><A CLASS=b HREF=\"http://h.example/b/\">Bee<BR></A> ddd";
+    const std::string emptyC = "<P><A CLASS=c HREF=\"\">Cee<BR></A> ddd";
+    const std::string linkCC = "<P><A CLASS=cc HREF=\"http://h.example/cc/\">Cee<BR></A> ddd";
+    const std::string emptyD = "<P><A CLASS=d HREF=>Dee<BR></A> ddd";
+    // A quoted attribute before the link, as present-day result pages write their anchors.
+    const std::string classOne = "<P><a class=\"r\" href=\"http://h.example/1\">Eins<BR></A> ddd";
+    const std::string classTwo = "<P><a class=\"r\" href=\"http://h.example/2\">Zwei<BR></A> ddd";
+    const Case cases[] = {
+        {"unquoted links to one page from two engines", {engineA, engineB}, {engineB}},
+        {"unquoted and quoted link to one page, another hit between",
+         {engineA, other, quoted},
+         {quoted, other}},
+        {"one key, another hit between: the longer stays",
+         {Hit("http://h.example/d/a.html", "Ahh", " longer"), between, c},
+         {Hit("http://h.example/d/a.html", "Ahh", " longer"), between}},
+        {"one key, another hit between, equally long: the later stays",
+         {a, between, c},
+         {between, c}},
+        {"three apart: the longest stays wherever it stands",
+         {a, between, cLong, cDir, e},
+         {between, cLong, cDir}},
+        {"empty keys take no part",
+         {emptyD, linkCC, emptyC, linkB, emptyA},
+         {emptyA, linkB, emptyC, linkCC, emptyD}},
+        {"a quoted attribute before two links keys neither",
+         {classTwo, classOne},
+         {classOne, classTwo}},
+    };
+    for (const auto& k : cases) {
+        StringList list = k.in;
+        SortUnique(list, German());  // as the merge hands the list over
+        RemoveDuplicateLinks(list, German());
+        EXPECT_EQ(list, k.out) << k.what;
+    }
 }
 
 TEST(RemoveDuplicateLinks, CompletesAndSortsAgain) {
@@ -317,8 +438,10 @@ TEST(RemoveDuplicateLinks, CompletesAndSortsAgain) {
                                 "Kein Titelsame", "Kein TitelSAME"}));
 }
 
-// RemoveDuplicateLinks as a walk over a list with removals in place.
-StringList RemoveDuplicateLinksReference(StringList l, const Collator& collator) {
+// RemoveDuplicateLinks as a walk over a list with removals in place; without `apart`, only
+// neighbours are compared.
+StringList RemoveDuplicateLinksReference(StringList l, const Collator& collator,
+                                         bool apart = true) {
     size_t i = 0;
     while (l.size() > 0 && i < l.size() - 1) {
         CompleteHit(l[i]);
@@ -332,6 +455,17 @@ StringList RemoveDuplicateLinksReference(StringList l, const Collator& collator)
         }
     }
     if (!l.empty()) CompleteHit(l.back());
+    // A line goes when another one with its (non-empty) key is longer, or as long and later.
+    StringList kept;
+    for (size_t i = 0; i < l.size(); ++i) {
+        const std::string key = LinkKey(l[i]);
+        bool beaten = false;
+        for (size_t j = 0; j < l.size() && !beaten && !key.empty() && apart; ++j)
+            beaten = j != i && LinkKey(l[j]) == key &&
+                     (l[j].size() > l[i].size() || (l[j].size() == l[i].size() && j > i));
+        if (!beaten) kept.push_back(l[i]);
+    }
+    l = std::move(kept);
     std::stable_sort(l.begin(), l.end(), [&](const std::string& a, const std::string& b) {
         return collator.Compare(a, b) < 0;
     });
@@ -344,21 +478,41 @@ TEST(RemoveDuplicateLinks, AgreesWithTheWalkWithRemovalsInPlace) {
                            "http://a.example/d/", "http://b.example/", "http://b.example/q?1"};
     const char* titles[] = {"", "T", "Ti", "Title", " Title", "&nbsp;T"};
     const char* descriptions[] = {"", "d", " desc", " a longer description", "&nbsp;x"};
+    int withoutRepeats = 0;
     for (int round = 0; round < 2000; ++round) {
         StringList list;
         for (int n = rng() % 12; n > 0; --n) {
-            if (rng() % 8 == 0)
-                list.push_back(RandomHitText(rng));
-            else
-                list.push_back(Hit(links[rng() % std::size(links)],
-                                   titles[rng() % std::size(titles)],
-                                   descriptions[rng() % std::size(descriptions)]));
+            const std::string link = links[rng() % std::size(links)];
+            const std::string title = titles[rng() % std::size(titles)];
+            const std::string description = descriptions[rng() % std::size(descriptions)];
+            switch (rng() % 8) {
+                case 0:
+                    list.push_back(RandomHitText(rng));
+                    break;
+                case 1:
+                    list.push_back("<P><A HREF=" + link + (rng() % 2 ? " TARGET=_top>" : ">") +
+                                   title + "<BR></A>" + description);
+                    break;
+                default:
+                    list.push_back(Hit(link, title, description));
+            }
         }
         if (round % 2 == 0) SortUnique(list, German());
         const StringList expected = RemoveDuplicateLinksReference(list, German());
+        const StringList neighboursOnly = RemoveDuplicateLinksReference(list, German(), false);
         RemoveDuplicateLinks(list, German());
         ASSERT_EQ(list, expected) << round;
+        // Where the neighbour walk leaves no key twice, the result is what it gives alone.
+        std::set<std::string> keys;
+        bool repeats = false;
+        for (const auto& h : neighboursOnly)
+            repeats |= !LinkKey(h).empty() && !keys.insert(LinkKey(h)).second;
+        if (!repeats) {
+            ASSERT_EQ(list, neighboursOnly) << round;
+            ++withoutRepeats;
+        }
     }
+    EXPECT_GT(withoutRepeats, 500);
 }
 
 // DeleteMarkerBlock with removals in place.

@@ -8,7 +8,7 @@
 #include "core/results/collated_lines.h"
 #include "core/results/page_extraction.h"
 #include "core/text/text.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace findlark {
 namespace {
@@ -84,6 +84,10 @@ TEST(CountOccurrences, RemovesAndSearchesAgain) {
         for (char& c : word) c = "AB"[rng() % 2];
         ASSERT_EQ(CountOccurrences(text, word), CountOccurrencesReference(text, word))
             << text << " " << word;
+        std::string lower = text;
+        for (char& c : lower) c = rng() % 2 ? static_cast<char>(c + 32) : c;
+        ASSERT_EQ(OccurrenceCounter(word, true).Count(lower), CountOccurrencesReference(text, word))
+            << lower << " " << word;
     }
 }
 
@@ -224,8 +228,8 @@ class MergeResultsTest : public ::testing::Test {
   protected:
     // Stores an answer as the driver does and cuts it into the result page `id`.
     void Answer(int slot, const std::string& id, EngineDefinition engine, const std::string& raw) {
-        ASSERT_TRUE(WriteFile(RawPagePath(dir_.Path(), engine.Name), raw));
-        ASSERT_EQ(ExtractResultPage(dir_.Path(), true, engine, id), ExtractStatus::Written);
+        ASSERT_TRUE(WriteFile(RawPagePath(dir_.Data(), engine.Name), raw));
+        ASSERT_EQ(ExtractResultPage(dir_.Data(), true, engine, id), ExtractStatus::Written);
         ids_[static_cast<size_t>(slot - 1)] = id;
     }
 
@@ -243,10 +247,10 @@ class MergeResultsTest : public ::testing::Test {
     }
 
     MergeOutcome Merge(const std::string& words) {
-        return MergeResults(dir_.Path(), ids_, "METAPAGEXX", words, German());
+        return MergeResults(dir_.Data(), ids_, "METAPAGEXX", words, German());
     }
 
-    TempDataDir dir_;
+    test::TempDir dir_{"results"};
     std::array<std::string, kEngineSlots> ids_{};  // element 0 is slot 1
 };
 
@@ -307,6 +311,35 @@ TEST_F(MergeResultsTest, MergesRanksAndWritesTheMetaPage) {
         }));
 }
 
+TEST_F(MergeResultsTest, OneHitPerLinkWithLinksUnquotedAndHitsSortedBetween) {
+    // Alpha writes its links without quotes; every quoted hit sorts in front of those, so the
+    // two hits of one page never stand next to each other.
+    Answer(1, "ALPHAPAGEX", Engine("Alpha", "", "<UL>", "</UL>"),
+           "<UL>\n"
+           "<A HREF=http://www.boot.example/ TARGET=_blank>Boote</A> am See\n"
+           "<A HREF=http://www.kanu.example/>Kanu</A> und Paddel f\xFCr die ganze Familie\n"
+           "<A HREF=http://www.ende.example/>Ende</A> der Liste\n"
+           "</UL>\n");
+    Answer(2, "BETAPAGEXX", Engine("Beta", "", "<UL>", "</UL>"),
+           "<UL>\n"
+           "<A HREF=\"http://www.boot.example/\">Boote</A> am See und im Hafen\n"
+           "<A HREF=\"http://www.kanu.example/\">Kanu</A> kurz\n"
+           "<A HREF=\"http://www.ende.example/\">Ende</A> der Liste\n"
+           "</UL>\n");
+    const MergeOutcome outcome = Merge("Boote Kanu");
+    EXPECT_EQ(outcome.hitCount, 3u);
+    EXPECT_EQ(dir_.Read("METAPAGEXX.html"),
+              ExpectedMetaPage({
+                  // Of each link the longest line: here Alpha's,
+                  "<P><A HREF=http://www.kanu.example/>Kanu<BR></A> und Paddel f\xFCr die ganze "
+                  "Familie",
+                  // here Beta's.
+                  Hit("http://www.boot.example/", "Boote", " am See und im Hafen"),
+                  // Alpha's last hit runs into Beta's label and goes.
+                  Hit("http://www.ende.example/", "Ende", " der Liste"),
+              }));
+}
+
 TEST_F(MergeResultsTest, NoMetaEngineGivesAnEmptyPage) {
     Answer(40, "NEWSPAGEXX", Engine("News", "", "", ""),
            "<A HREF=\"http://n.example/\">Hit</A> text\n");
@@ -316,7 +349,7 @@ TEST_F(MergeResultsTest, NoMetaEngineGivesAnEmptyPage) {
     EXPECT_EQ(dir_.Read("METAPAGEXX.html"), ExpectedMetaPage({}));
 
     // No ids at all.
-    EXPECT_EQ(MergeResults(dir_.Path(), {}, "EMPTYXXXXX", "x", German()).hitCount, 0u);
+    EXPECT_EQ(MergeResults(dir_.Data(), {}, "EMPTYXXXXX", "x", German()).hitCount, 0u);
     EXPECT_EQ(dir_.Read("EMPTYXXXXX.html"), ExpectedMetaPage({}));
 }
 

@@ -6,7 +6,7 @@
 
 #include "core/archive/result_archive.h"
 #include "core/publisher.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace findlark {
 namespace {
@@ -115,13 +115,13 @@ class ExtractResultPageTest : public ::testing::Test {
     std::string Run(const std::string& raw, const Extraction& e) {
         EXPECT_TRUE(WriteFile(dir_.File(RawPageFileName(e.name)), raw));
         const ExtractStatus status = ExtractResultPage(
-            dir_.Path(), e.strip, e.name, e.base, "PAGEIDXXXX", e.start, e.end, e.top, e.bottom);
+            dir_.Data(), e.strip, e.name, e.base, "PAGEIDXXXX", e.start, e.end, e.top, e.bottom);
         EXPECT_EQ(status, ExtractStatus::Written);
         EXPECT_FALSE(dir_.Exists(RawPageFileName(e.name))) << "the raw page is deleted";
         return dir_.Read("PAGEIDXXXX.html");
     }
 
-    TempDataDir dir_;
+    test::TempDir dir_{"results"};
 };
 
 const char kRaw[] =
@@ -197,42 +197,42 @@ TEST_F(ExtractResultPageTest, ATransferErrorIsKeptWhole) {
     engine.StartMarker = "never";
     engine.TopCut = 5;
     engine.BottomCut = 5;
-    ASSERT_TRUE(SaveStringList(RawPagePath(dir_.Path(), engine.Name),
+    ASSERT_TRUE(SaveStringList(RawPagePath(dir_.Data(), engine.Name),
                                TransferErrorLines("Zeit\374berschreitung")));
-    EXPECT_EQ(ExtractErrorPage(dir_.Path(), true, engine, "ERRPAGEXXX"), ExtractStatus::Written);
+    EXPECT_EQ(ExtractErrorPage(dir_.Data(), true, engine, "ERRPAGEXXX"), ExtractStatus::Written);
     EXPECT_EQ(dir_.Read("ERRPAGEXXX.html"),
               ExpectedPage("Engine", "http://e.example/",
                            {"<P><H2>Fehler bei Daten\374betragung:</H2>",
                             "<P><H2>Zeit\374berschreitung</H2>"}));
 
     // The engine's own markers after an answer.
-    ASSERT_TRUE(WriteFile(RawPagePath(dir_.Path(), engine.Name), "a\nnever\nb\nc\n"));
+    ASSERT_TRUE(WriteFile(RawPagePath(dir_.Data(), engine.Name), "a\nnever\nb\nc\n"));
     engine.TopCut = 1;
     engine.BottomCut = 1;
-    EXPECT_EQ(ExtractResultPage(dir_.Path(), true, engine, "OKPAGEXXXX"), ExtractStatus::Written);
+    EXPECT_EQ(ExtractResultPage(dir_.Data(), true, engine, "OKPAGEXXXX"), ExtractStatus::Written);
     EXPECT_EQ(dir_.Read("OKPAGEXXXX.html"), ExpectedPage("Engine", "http://e.example/", {"b"}));
 }
 
 TEST_F(ExtractResultPageTest, AnEmptyRawPageWritesNothingAndStays) {
     for (const std::string& raw : {std::string(), std::string("\0after the NUL\r\n", 16)}) {
         ASSERT_TRUE(WriteFile(dir_.File("Engine.TMP"), raw));
-        EXPECT_EQ(ExtractResultPage(dir_.Path(), false, "Engine", "", "EMPTYXXXXX", "", "", 0, 0),
+        EXPECT_EQ(ExtractResultPage(dir_.Data(), false, "Engine", "", "EMPTYXXXXX", "", "", 0, 0),
                   ExtractStatus::EmptyRawPage);
         EXPECT_TRUE(dir_.Exists("Engine.TMP"));
         EXPECT_FALSE(dir_.Exists("EMPTYXXXXX.html"));
     }
     // Blank lines that the fix-up removes leave an empty page too.
     ASSERT_TRUE(WriteFile(dir_.File("Netguide.TMP"), "  \r\n\t\r\n"));
-    EXPECT_EQ(ExtractResultPage(dir_.Path(), false, "Netguide", "", "EMPTYXXXXX", "", "", 0, 0),
+    EXPECT_EQ(ExtractResultPage(dir_.Data(), false, "Netguide", "", "EMPTYXXXXX", "", "", 0, 0),
               ExtractStatus::EmptyRawPage);
 }
 
 TEST_F(ExtractResultPageTest, FileErrorsLeaveTheRawPage) {
-    EXPECT_EQ(ExtractResultPage(dir_.Path(), true, "Missing", "", "PAGEXXXXXX", "", "", 0, 0),
+    EXPECT_EQ(ExtractResultPage(dir_.Data(), true, "Missing", "", "PAGEXXXXXX", "", "", 0, 0),
               ExtractStatus::RawPageUnreadable);
     ASSERT_TRUE(WriteFile(dir_.File("Engine.TMP"), "line\r\n"));
     std::filesystem::create_directory(dir_.File("BLOCKEDXXX.html"));
-    EXPECT_EQ(ExtractResultPage(dir_.Path(), true, "Engine", "", "BLOCKEDXXX", "", "", 0, 0),
+    EXPECT_EQ(ExtractResultPage(dir_.Data(), true, "Engine", "", "BLOCKEDXXX", "", "", 0, 0),
               ExtractStatus::ResultPageUnwritable);
     EXPECT_TRUE(dir_.Exists("Engine.TMP"));
 }

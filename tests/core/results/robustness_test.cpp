@@ -4,7 +4,7 @@
 
 #include "core/results/meta_merge.h"
 #include "core/results/page_extraction.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace findlark {
 namespace {
@@ -20,7 +20,7 @@ const char kWithNul[] =
     "<A HREF=\"http://n.example/\">Before</A> NUL\n\0<A HREF=\"http://after.example/\">After</A>";
 
 TEST(Robustness, MalformedAndHugePagesMergeWithoutHarm) {
-    TempDataDir dir;
+    test::TempDir dir{"results"};
     const Collator de("de_DE");
     std::array<std::string, kMetaEngineSlots> ids{};
 
@@ -49,9 +49,9 @@ TEST(Robustness, MalformedAndHugePagesMergeWithoutHarm) {
         for (const bool strip : {false, true}) {
             for (const char* name : {"Engine", "Netguide"}) {
                 const std::string id = "PAGE" + std::to_string(slot) + "XXXXX";
-                ASSERT_TRUE(WriteFile(RawPagePath(dir.Path(), name), raw));
+                ASSERT_TRUE(WriteFile(RawPagePath(dir.Data(), name), raw));
                 const ExtractStatus status =
-                    ExtractResultPage(dir.Path(), strip, name, "http://base.example/",
+                    ExtractResultPage(dir.Data(), strip, name, "http://base.example/",
                                       id.substr(0, 10), "<A", "</A>", 1, 1);
                 EXPECT_TRUE(status == ExtractStatus::Written ||
                             status == ExtractStatus::EmptyRawPage);
@@ -60,7 +60,7 @@ TEST(Robustness, MalformedAndHugePagesMergeWithoutHarm) {
         }
     }
     const MergeOutcome outcome =
-        MergeResults(dir.Path(), ids, "METAPAGEXX", Repeat("AB\"  \37412 ", 1000), de);
+        MergeResults(dir.Data(), ids, "METAPAGEXX", Repeat("AB\"  \37412 ", 1000), de);
     EXPECT_TRUE(outcome.written);
     EXPECT_GE(outcome.hitCount, 25000u);  // no 16-bit limit on the count
     const StringList meta = LoadStringList(dir.File("METAPAGEXX.html"));

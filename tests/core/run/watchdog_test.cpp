@@ -1,7 +1,10 @@
+#include "core/run/watchdog.h"
+
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "core/run/run_texts.h"
-#include "core/run/watchdog.h"
 
 namespace findlark {
 namespace {
@@ -47,8 +50,9 @@ TEST(Watchdog, IdleCounterWrapsAt16Bits) {
 }
 
 TEST(Watchdog, TraceCountsOnlyChunksBetweenOneAnd20000Bytes) {
-    const std::pair<const char*, int32_t> cases[] = {
-        {"1", 0}, {"2", 2}, {"1460", 1460}, {"19999", 19999}, {"20000", 0}, {"32512", 0}, {"0", 0}, {"x", 0}};
+    const std::pair<const char*, int32_t> cases[] = {{"1", 0},         {"2", 2},     {"1460", 1460},
+                                                     {"19999", 19999}, {"20000", 0}, {"32512", 0},
+                                                     {"0", 0},         {"x", 0}};
     for (const auto& [text, added] : cases) {
         std::atomic<bool> abort{false};
         Watchdog w(abort);
@@ -62,12 +66,41 @@ TEST(Watchdog, TraceCountsOnlyChunksBetweenOneAnd20000Bytes) {
 TEST(RunTexts, QueryEncodingAndMessages) {
     EXPECT_EQ(EncodeQuery("a \"b c\""), "a+%22b+c%22");
     EXPECT_EQ(EncodeQuery("&=%\xE4\xFC"), "&=%\xE4\xFC");
+    // Control bytes cannot reach the request line as they are.
+    EXPECT_EQ(EncodeQuery("a\r\nX-Injected: yes\r\n\r\nGET /evil"),
+              "a%0D%0AX-Injected:+yes%0D%0A%0D%0AGET+/evil");
+    EXPECT_EQ(EncodeQuery(std::string("\x00\x01\t\x1F\x7F\x80~", 7)), "%00%01%09%1F%7F\x80~");
     EXPECT_EQ(ElapsedTimeText(85), "1 Min 25 Sek");
     EXPECT_EQ(ElapsedTimeText(0), "0 Min 0 Sek");
     EXPECT_EQ(MessageFor(1), "Kann keine Verbindung herstellen");
     EXPECT_EQ(MessageFor(2), "Socket-Fehler");
     EXPECT_EQ(MessageFor(3), "Protokoll-Fehler");
     EXPECT_EQ(MessageFor(5), "TimeOut-Fehler");
+}
+
+// The tick on one thread, traces on another: a reset is never lost. After a trace the idle
+// count can only hold the ticks that came since (plus the one under way); a tick that read the
+// count before the reset and wrote it back after would leave far more.
+TEST(Watchdog, AResetByATraceIsNeverLostToAConcurrentTick) {
+    std::atomic<bool> abort{false};
+    Watchdog w(abort);
+    w.ActiveTimeout = 65535;
+    std::atomic<bool> stop{false};
+    std::thread ticker([&] {
+        while (!stop) w.tick();
+    });
+    while (w.ElapsedSeconds == 0) std::this_thread::yield();
+    int lost = 0;
+    for (int i = 0; i < 3000000 && lost == 0; ++i) {
+        const int32_t before = w.ElapsedSeconds;
+        w.trace("1");
+        const int idle = w.IdleSeconds;
+        const int32_t after = w.ElapsedSeconds;
+        if (idle > after - before + 1) ++lost;
+    }
+    stop = true;
+    ticker.join();
+    EXPECT_EQ(lost, 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "core/settings/settings_file.h"
 #include "core/text/lines.h"
+#include "support/temp_dir.h"
 
 namespace findlark {
 
@@ -20,23 +21,7 @@ void PrintTo(CredentialStatus status, std::ostream* os) {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "findlark-settings-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-    const fs::path& Path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
+using test::TempDir;
 
 // The controls as the Options dialog designs them, with its two rules: the proxy rule ticks
 // chk_proxy from the address whenever the address or the port text changes; unticking

@@ -1,10 +1,19 @@
+#include "core/text/lines.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
 
+#include "core/archive/result_archive.h"
+#include "core/settings/settings_file.h"
 #include "core/text/collation.h"
 #include "core/text/cp1252.h"
-#include "core/text/lines.h"
+#include "support/temp_dir.h"
 
 namespace findlark {
 namespace {
@@ -20,8 +29,91 @@ TEST(SplitLines, BreaksAtCrLfCrOrLfAndStopsAtNul) {
     EXPECT_EQ(JoinLines({"a", "", "b"}), "a\r\n\r\nb\r\n");
 }
 
+TEST(SplitLines, AgreesWithAByteWalkOnEveryShortMix) {
+    std::mt19937 rng(4);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        for (int n = rng() % 12; n > 0; --n) text += "a\r\n"[rng() % 3];
+        StringList expected;
+        std::string line;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == 'a') {
+                line += 'a';
+                continue;
+            }
+            expected.push_back(line);
+            line.clear();
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        }
+        if (!line.empty()) expected.push_back(line);
+        ASSERT_EQ(SplitLines(text), expected) << round;
+    }
+}
+
+// Long texts in each kind of break: every line comes back whole, and a text of many short
+// CR-ended lines (where the split once rescanned the whole rest per line) splits like the
+// same text with LF.
+struct SplitCase {
+    const char* name;
+    std::string text;
+    size_t lines;
+    std::string last;
+    friend void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SplitLinesLong : public testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitLinesLong, EveryLineWhole) {
+    const SplitCase& c = GetParam();
+    const StringList got = SplitLines(c.text);
+    ASSERT_EQ(got.size(), c.lines);
+    EXPECT_EQ(got.back(), c.last);
+    std::string lf;
+    for (size_t i = 0; i < c.text.size(); ++i) {
+        if (c.text[i] != '\r') {
+            lf += c.text[i];
+        } else if (i + 1 == c.text.size() || c.text[i + 1] != '\n') {
+            lf += '\n';
+        }
+    }
+    EXPECT_EQ(got, SplitLines(lf));
+}
+
+std::string Repeat(std::string_view piece, size_t times) {
+    std::string out;
+    for (size_t i = 0; i < times; ++i) out.append(piece);
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Breaks, SplitLinesLong,
+    testing::Values(SplitCase{"CrOnly", Repeat("x\r", 200000), 200000, "x"},
+                    SplitCase{"EmptyCrLines", Repeat("\r", 100000), 100000, ""},
+                    SplitCase{"CrThenText", Repeat("<LI>Treffer\r", 50000) + "Ende", 50001, "Ende"},
+                    SplitCase{"LfOnly", Repeat("x\n", 200000), 200000, "x"},
+                    SplitCase{"CrLf", Repeat("x\r\n", 200000), 200000, "x"},
+                    SplitCase{"Mixed", Repeat("a\rb\nc\r\n\n\r", 30000) + "z", 150001, "z"},
+                    SplitCase{"NoBreak", std::string(300000, 'y'), 1, std::string(300000, 'y')}),
+    [](const testing::TestParamInfo<SplitCase>& info) { return info.param.name; });
+
+// The engine file reader over bytes in memory, read as from a file.
+class CfgBytes {
+  public:
+    explicit CfgBytes(std::string bytes)
+        : bytes_(std::move(bytes)),
+          file_(fmemopen(bytes_.data(), bytes_.size(), "rb"), std::fclose) {}
+    std::FILE* get() { return file_.get(); }
+
+  private:
+    std::string bytes_;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_;
+};
+
 TEST(CfgLineReader, EndsLinesAtCrOnlyAndStopsAtCtrlZ) {
-    CfgLineReader in("one\r\ntwo\rthree\nstill three\r\n\r\nlast\x1A" "ignored\r\n");
+    CfgBytes bytes(
+        "one\r\ntwo\rthree\nstill three\r\n\r\nlast\x1A"
+        "ignored\r\n");
+    CfgLineReader in(bytes.get());
     std::vector<std::string> got;
     while (!in.AtEnd()) got.push_back(in.ReadLine());
     EXPECT_EQ(got, (std::vector<std::string>{"one", "two", "three\nstill three", "", "last"}));
@@ -29,15 +121,28 @@ TEST(CfgLineReader, EndsLinesAtCrOnlyAndStopsAtCtrlZ) {
 }
 
 TEST(CfgLineReader, AFileEndingInCrHasNoExtraLine) {
-    CfgLineReader in("a\r");
+    CfgBytes bytes("a\r");
+    CfgLineReader in(bytes.get());
     EXPECT_EQ(in.ReadLine(), "a");
     EXPECT_TRUE(in.AtEnd());
 }
 
+TEST(CfgLineReader, KeepsOnlyWhatIsAskedForOfALongLine) {
+    // Longer than the reader's buffer, so the line is read past across refills.
+    CfgBytes bytes("abc" + std::string(200000, 'x') + "\r\nnext\r" + std::string(100000, 'y') +
+                   "\x1Az\rafter");
+    CfgLineReader in(bytes.get());
+    EXPECT_EQ(in.ReadLine(3), "abc");
+    EXPECT_EQ(in.ReadLine(255), "next");
+    EXPECT_EQ(in.ReadLine(0), "");  // a Ctrl-Z in the skipped part still ends the file
+    EXPECT_TRUE(in.AtEnd());
+    CfgLineReader none(nullptr);
+    EXPECT_TRUE(none.AtEnd());
+}
+
 TEST(Files, AtomicWriteReplacesTheFileAndLeavesNoTemporary) {
-    const auto dir = std::filesystem::temp_directory_path() / "findlark_files_test";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const test::TempDir tmp("files");
+    const std::filesystem::path& dir = tmp.Path();
     const std::string path = (dir / "F.DAT").string();
     ASSERT_TRUE(WriteFile(path, "old"));
     ASSERT_TRUE(WriteFileAtomic(path, std::string("new\0bytes", 9)));
@@ -46,8 +151,68 @@ TEST(Files, AtomicWriteReplacesTheFileAndLeavesNoTemporary) {
     EXPECT_FALSE(WriteFileAtomic((dir / "missing" / "F.DAT").string(), "x"));
     EXPECT_FALSE(ReadFile((dir / "none").string()).has_value());
     EXPECT_FALSE(FileExists(dir.string()));
-    std::filesystem::remove_all(dir);
 }
+
+// The writers that replace a file in one step: a new file gets 0666 less the umask, a
+// replaced one keeps the mode it had.
+struct ModeCase {
+    const char* name;
+    const char* fileName;
+    std::function<bool(const std::string& dir, const std::string& path)> write;
+    friend void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class AtomicWriteMode : public testing::TestWithParam<ModeCase> {
+  protected:
+    void SetUp() override { oldMask_ = ::umask(022); }
+    void TearDown() override { ::umask(oldMask_); }
+    mode_t ModeAfterWrite() {
+        EXPECT_TRUE(GetParam().write(tmp_.Data(), path_));
+        struct stat st {};
+        EXPECT_EQ(::stat(path_.c_str(), &st), 0);
+        return st.st_mode & 07777;
+    }
+
+    const test::TempDir tmp_{"mode"};
+    const std::string path_ = tmp_ / GetParam().fileName;
+    mode_t oldMask_ = 022;
+};
+
+TEST_P(AtomicWriteMode, NewFileFollowsTheUmaskReplacedFileKeepsItsMode) {
+    for (const mode_t mask : {mode_t{077}, mode_t{022}, mode_t{002}}) {
+        std::filesystem::remove(path_);
+        ::umask(mask);
+        EXPECT_EQ(ModeAfterWrite(), 0666 & ~mask) << std::oct << "umask " << mask;
+    }
+    ::umask(022);
+    for (const mode_t kept : {mode_t{0600}, mode_t{0640}, mode_t{0664}}) {
+        ASSERT_EQ(::chmod(path_.c_str(), kept), 0);
+        EXPECT_EQ(ModeAfterWrite(), kept) << std::oct << "mode " << kept;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp_.Path()), {}), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, AtomicWriteMode,
+    testing::Values(ModeCase{"WriteFileAtomic", "F.DAT",
+                             [](const std::string&, const std::string& path) {
+                                 return WriteFileAtomic(path, "bytes");
+                             }},
+                    ModeCase{"SettingsFile", "ZEB.CFG",
+                             [](const std::string&, const std::string& path) {
+                                 return WriteSettingsFile(path, DefaultSettingsRecord());
+                             }},
+                    ModeCase{"FreshArchive", "RESULT.DAT",
+                             [](const std::string& dir, const std::string&) {
+                                 SearchRecord record;
+                                 record.QueryText = "Suche";
+                                 return ArchiveSearch(dir, record, false);
+                             }},
+                    ModeCase{"AppendedArchive", "RESULT.DAT",
+                             [](const std::string& dir, const std::string&) {
+                                 return ArchiveSearch(dir, SearchRecord{}, true);
+                             }}),
+    [](const testing::TestParamInfo<ModeCase>& info) { return info.param.name; });
 
 TEST(Collation, IgnoresCaseButNotAccentsUnderTheGermanLocale) {
     const Collator de("de_DE.UTF-8");
@@ -55,17 +220,21 @@ TEST(Collation, IgnoresCaseButNotAccentsUnderTheGermanLocale) {
     EXPECT_LT(de.Compare("Apfel", "birne"), 0);
     EXPECT_LT(de.Compare("\xC4pfel", "Birne"), 0);  // Ä sorts with A, not after Z
     EXPECT_NE(de.Compare("Bar", "B\xE4r"), 0);
-    EXPECT_EQ(de.SortKey("M\xDCLLER") == de.SortKey("m\xFCller"), de.Compare("M\xDCLLER", "m\xFCller") == 0);
-    for (auto [a, b] : {std::pair{"haus", "HAUS"}, {"Apfel", "birne"}, {"Bar", "B\xE4r"}, {"z", "\x80"}}) {
+    EXPECT_EQ(de.SortKey("M\xDCLLER") == de.SortKey("m\xFCller"),
+              de.Compare("M\xDCLLER", "m\xFCller") == 0);
+    for (auto [a, b] :
+         {std::pair{"haus", "HAUS"}, {"Apfel", "birne"}, {"Bar", "B\xE4r"}, {"z", "\x80"}}) {
         const int expected = de.Compare(a, b);
         const int got = de.CompareUtf16(Cp1252ToUtf16(a), Cp1252ToUtf16(b));
         EXPECT_EQ((got > 0) - (got < 0), (expected > 0) - (expected < 0)) << a << " " << b;
     }
-    for (const std::string text : {"", "a", "M\xDCLLER und \xC4rger", "<P><A HREF=\"http://x/\">T<BR></A>"}) {
+    for (const std::string text :
+         {"", "a", "M\xDCLLER und \xC4rger", "<P><A HREF=\"http://x/\">T<BR></A>"}) {
         const std::string key = de.SortKey(text);
         for (const size_t n : {size_t{0}, size_t{1}, size_t{8}, size_t{200}}) {
             std::string prefix(n, '\0');
-            prefix.resize(de.SortKeyPrefix(Cp1252ToUtf16(text), reinterpret_cast<uint8_t*>(prefix.data()), n));
+            prefix.resize(de.SortKeyPrefix(Cp1252ToUtf16(text),
+                                           reinterpret_cast<uint8_t*>(prefix.data()), n));
             EXPECT_EQ(prefix, key.substr(0, n)) << text << " " << n;
         }
     }

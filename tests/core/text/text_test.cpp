@@ -1,8 +1,9 @@
+#include "core/text/text.h"
+
 #include <gtest/gtest.h>
 
 #include "core/text/cp1252.h"
 #include "core/text/number.h"
-#include "core/text/text.h"
 
 namespace findlark {
 namespace {
@@ -16,9 +17,14 @@ TEST(Cp1252, RoundTripsEveryByteThroughUtf8AndUtf16) {
 
 TEST(Cp1252, MapsTheHighRangeAndReplacesWhatItCannotHold) {
     EXPECT_EQ(Cp1252ToUtf8("\x80\xE4\xDF\x9F"), "\u20AC\u00E4\u00DF\u0178");
-    EXPECT_EQ(Utf8ToCp1252("Gr\u00FC\u00DFe \u2014 \u4E2D\U0001F600"), "Gr\xFC\xDF" "e \x97 ??");
+    EXPECT_EQ(Utf8ToCp1252("Gr\u00FC\u00DFe \u2014 \u4E2D\U0001F600"),
+              "Gr\xFC\xDF"
+              "e \x97 ??");
     // Bytes that do not decode as UTF-8 are taken as Windows-1252 as they stand.
-    EXPECT_EQ(Utf8ToCp1252("M\xFC" "nchen \xC3"), "M\xFC" "nchen \xC3");
+    EXPECT_EQ(Utf8ToCp1252("M\xFC"
+                           "nchen \xC3"),
+              "M\xFC"
+              "nchen \xC3");
     EXPECT_EQ(Utf8ToCp1252("\xE0\x80\x80"), "\xE0\x80\x80");  // overlong form
     EXPECT_EQ(Utf16ToCp1252(u"\xD83D\xDE00x"), "?x");
 }
@@ -45,16 +51,20 @@ TEST_P(WholeNumber, Parses) { EXPECT_EQ(ParseWholeNumber(GetParam().text), GetPa
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WholeNumber,
-    testing::Values(NumberCase{"3", 3}, NumberCase{"  3", 3}, NumberCase{"+7", 7}, NumberCase{"-1", -1},
-                    NumberCase{"$10", 16}, NumberCase{"$fF", 255}, NumberCase{"$FFFFFFFF", -1},
-                    NumberCase{"2147483647", INT32_MAX}, NumberCase{"-2147483648", INT32_MIN},
-                    NumberCase{"007", 7}, NumberCase{"3 ", std::nullopt}, NumberCase{"", std::nullopt},
-                    NumberCase{"   ", std::nullopt}, NumberCase{"-", std::nullopt}, NumberCase{"$", std::nullopt},
-                    NumberCase{"-$10", std::nullopt}, NumberCase{"$100000000", std::nullopt},
-                    NumberCase{"2147483648", std::nullopt}, NumberCase{"-2147483649", std::nullopt},
-                    NumberCase{"99999999999999999999", std::nullopt}, NumberCase{"1x", std::nullopt},
-                    NumberCase{"\t3", std::nullopt}),
-    [](const testing::TestParamInfo<NumberCase>& info) { return "Case" + std::to_string(info.index); });
+    testing::Values(NumberCase{"3", 3}, NumberCase{"  3", 3}, NumberCase{"+7", 7},
+                    NumberCase{"-1", -1}, NumberCase{"$10", 16}, NumberCase{"$fF", 255},
+                    NumberCase{"$FFFFFFFF", -1}, NumberCase{"2147483647", INT32_MAX},
+                    NumberCase{"-2147483648", INT32_MIN}, NumberCase{"007", 7},
+                    NumberCase{"3 ", std::nullopt}, NumberCase{"", std::nullopt},
+                    NumberCase{"   ", std::nullopt}, NumberCase{"-", std::nullopt},
+                    NumberCase{"$", std::nullopt}, NumberCase{"-$10", std::nullopt},
+                    NumberCase{"$100000000", std::nullopt}, NumberCase{"2147483648", std::nullopt},
+                    NumberCase{"-2147483649", std::nullopt},
+                    NumberCase{"99999999999999999999", std::nullopt},
+                    NumberCase{"1x", std::nullopt}, NumberCase{"\t3", std::nullopt}),
+    [](const testing::TestParamInfo<NumberCase>& info) {
+        return "Case" + std::to_string(info.index);
+    });
 
 TEST(WholeNumberBits, NarrowFieldsKeepTheLowBits) {
     EXPECT_EQ(Low16(-1), 65535);

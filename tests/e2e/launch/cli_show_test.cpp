@@ -93,6 +93,17 @@ TEST_F(CliShow, OpensThePageInTheRegisteredBrowser) {
     EXPECT_EQ(test::WaitForFile(out), page + "\n");
 }
 
+// No mimeapps.list, no mimeinfo.cache: the desktop knows the browser from its own entry.
+TEST_F(CliShow, FindsTheBrowserByItsDesktopEntryAlone) {
+    root.Write("share/applications/fake.desktop",
+               "[Desktop Entry]\nType=Application\nName=Fake\nExec=" + browser +
+                   " %u\nMimeType=x-scheme-handler/http;text/html;\n");
+    const CliRun run = Show();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(test::WaitForFile(out), page + "\n");
+}
+
 TEST_F(CliShow, OpensThePageInTheConfiguredBrowser) {
     Register(browser + " %U");
     const std::string other = test::WriteFakeBrowser(root, "bin/other", root.str() + "/other.txt");

@@ -10,22 +10,12 @@ namespace {
 
 using testing::Answer;
 using testing::CaptureServer;
+using testing::Lower;
 using testing::NginxOrigin;
+using testing::PageOf;
 using testing::PythonOrigin;
 using testing::TempDir;
 using testing::Tinyproxy;
-
-std::string PageOf(size_t size) {
-    std::string page = "<html><body>\r\n";
-    for (size_t i = 0; page.size() < size; ++i) page += "<P>hit " + std::to_string(i) + "</P>\r\n";
-    page.resize(size);
-    return page;
-}
-
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return s;
-}
 
 class PythonPeer : public ::testing::Test {
   protected:

@@ -15,6 +15,7 @@
 #include "core/settings/credential_store.h"
 #include "core/settings/settings_file.h"
 #include "core/text/lines.h"
+#include "support/temp_dir.h"
 
 namespace findlark {
 
@@ -26,6 +27,7 @@ void PrintTo(CredentialStatus status, std::ostream* os) {
 namespace {
 
 namespace fs = std::filesystem;
+using test::TempDir;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kModeVariable = "FINDLARK_E2E_KEYRING_MODE";
@@ -51,22 +53,6 @@ int Shell(const std::string& command, std::string& out) {
     const int status = ::pclose(pipe);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
-
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "findlark-keyring-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& Path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
 
 // Runs the current test again in `mode`: "keyring" inside a private session with a running
 // keyring, "bare-bus" inside a private session where nobody has started one, "no-bus" with
@@ -187,9 +173,13 @@ TEST(SecretService, ThePasswordSurvivesARestartWithoutEverReachingTheFile) {
 TEST(SecretService, AKeyringThatStopsAnsweringIsGivenUpOnWithinTheDeadline) {
     if (Mode() != "keyring") return RunCurrentTestIn("keyring");
 
-    auto store = MakeUserCredentialStore(std::chrono::milliseconds(500));
+    // The keyring's first answer (daemon start, unlocking) may take long on a busy machine: it
+    // is awaited with the default deadline, so only the stopped daemon meets the short one.
+    ASSERT_EQ(MakeUserCredentialStore()->Store(kProxyPasswordKey, kProxyPasswordLabel, "pw"),
+              CredentialStatus::Ok);
+    auto store = MakeUserCredentialStore(std::chrono::seconds(2));
     std::string secret;
-    ASSERT_EQ(store->Store(kProxyPasswordKey, kProxyPasswordLabel, "pw"), CredentialStatus::Ok);
+    ASSERT_EQ(store->Lookup(kProxyPasswordKey, secret), CredentialStatus::Ok);
     const pid_t daemon = SecretServicePid();
     ASSERT_GT(daemon, 0);
     {

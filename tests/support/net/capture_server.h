@@ -31,13 +31,30 @@ class Peer {
     // What the client sent: the header block, and as many body bytes as its Content-Length
     // names.
     const std::string& Request() const { return request_; }
+    int Fd() const { return fd_; }
 
-    void Send(std::string_view bytes) {
+    // Waits for the client's first bytes (a TLS hello), then makes the close a reset.
+    void ResetAfterFirstBytes() {
+        char buf[4096];
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, 10000) > 0) ::recv(fd_, buf, sizeof buf, 0);
+        linger hard{1, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    }
+
+    // False when the client went away first.
+    bool Send(std::string_view bytes) {
         size_t done = 0;
         while (done < bytes.size()) {
             const ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-            if (n <= 0) return;
+            if (n <= 0) return false;
             done += static_cast<size_t>(n);
+        }
+        return true;
+    }
+    // Sends `bytes` over and over until the client goes away: a server that never ends.
+    void SendForever(std::string_view bytes) {
+        while (Send(bytes)) {
         }
     }
     // Sends one byte at a time with a pause after each.
@@ -93,7 +110,6 @@ class Peer {
         }
     }
 
-  private:
     static size_t ContentLengthOf(const std::string& head) {
         std::string lower = head;
         for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
@@ -102,6 +118,7 @@ class Peer {
         return std::strtoul(lower.c_str() + at + 17, nullptr, 10);
     }
 
+  private:
     int fd_;
     int stopFd_;
     std::string request_;

@@ -23,9 +23,13 @@
 #include <thread>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 extern char** environ;
 
 namespace findlark::testing {
+
+using TempDir = test::TempDir;
 
 // The full path of a program found on PATH or in the sbin folders, or nothing.
 inline std::optional<std::string> FindProgram(const std::string& name) {
@@ -60,30 +64,6 @@ inline std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
-
-// A unique folder below the system's temporary folder, removed with everything in it.
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "findlark-net-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& Path() const { return path_; }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-    void Write(const std::string& name, const std::string& bytes) const {
-        std::filesystem::create_directories((path_ / name).parent_path());
-        std::ofstream(path_ / name, std::ios::binary) << bytes;
-    }
-
-  private:
-    std::filesystem::path path_;
-};
 
 // Sends raw bytes to 127.0.0.1:port and returns all that comes back before the close.
 inline std::string RawExchange(uint16_t port, const std::string& request) {

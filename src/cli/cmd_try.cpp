@@ -1,0 +1,151 @@
+// findlark-cli try: asks one engine and shows what each step makes of its answer, for
+// writing and fixing an engine block. Nothing is written into the data directory.
+#include <chrono>
+#include <cstdio>
+
+#include "cli/commands.h"
+#include "cli/terminal.h"
+#include "core/engines/engine_table.h"
+#include "core/results/html_stuff.h"
+#include "core/results/meta_merge.h"
+#include "core/results/page_extraction.h"
+#include "core/run/run_texts.h"
+#include "core/run/search_run.h"
+#include "core/settings/settings_file.h"
+#include "core/text/number.h"
+#include "core/text/text.h"
+
+namespace findlark::cli {
+
+namespace {
+
+int TryUsage(const char* what) {
+    std::fprintf(stderr, "findlark-cli try: %s\n", what);
+    PrintUsage();
+    return kExitUsage;
+}
+
+void PrintLine(const char* label, const std::string& cp1252) {
+    std::printf("%s%s\n", label, ToTerminal(cp1252).c_str());
+}
+
+// The pieces of a hit line: "<P>", the opening anchor, the title, "<BR>", the closing anchor,
+// the description.
+struct HitParts {
+    std::string title, link, description;
+};
+
+HitParts SplitHit(const std::string& hit) {
+    HitParts parts;
+    const size_t anchorEnd = hit.find('>', 3);
+    if (anchorEnd == std::string::npos) return parts;
+    const std::string anchor = hit.substr(3, anchorEnd - 2);
+    // The link is the value of HREF, whatever attributes stand before it.
+    if (const size_t h = UpperAscii(anchor).find("HREF="); h != std::string::npos) {
+        const size_t at = h + 5;
+        const bool quoted = at < anchor.size() && anchor[at] == '"';
+        const size_t from = quoted ? at + 1 : at;
+        const size_t to = anchor.find_first_of(quoted ? "\"" : " >", from);
+        parts.link = anchor.substr(from, to == std::string::npos ? std::string::npos : to - from);
+    }
+    const size_t br = hit.find("<BR>", anchorEnd);
+    parts.title =
+        hit.substr(anchorEnd + 1, br == std::string::npos ? std::string::npos : br - anchorEnd - 1);
+    if (br != std::string::npos) {
+        const size_t closeEnd = hit.find('>', br + 4);
+        if (closeEnd != std::string::npos) parts.description = hit.substr(closeEnd + 1);
+    }
+    return parts;
+}
+
+}  // namespace
+
+int RunTry(const Args& given) {
+    Args args = given;
+    std::string dataDir;
+    if (!TakeDataDir(args, dataDir)) return kExitUsage;
+    if (!args.empty() && args.front() == "--") args.erase(args.begin());
+    if (args.empty()) return TryUsage("which slot?");
+    const auto slotNumber = ParseWholeNumber(args.front());
+    if (!slotNumber || *slotNumber < 1 || *slotNumber > kEngineSlots)
+        return TryUsage("the slot is a number from 1 to 72");
+    const int slot = *slotNumber;
+    std::string text;
+    for (size_t i = 1; i < args.size(); ++i)
+        text += (text.empty() ? "" : " ") + FromTerminal(args[i]);
+
+    EngineTable engines;
+    const EngineLoadResult loaded = LoadEngineDefinitions(engines, dataDir + "ENGINES.CFG");
+    if (!loaded.message.empty()) std::fprintf(stderr, "%s\n", ToTerminal(loaded.message).c_str());
+    if (loaded.missing) return kExitUsage;
+    const EngineDefinition& engine = engines[slot];
+    if (engine.Name.empty()) {
+        std::fprintf(stderr, "findlark-cli try: slot %d holds no engine\n", slot);
+        return kExitUsage;
+    }
+
+    auto store = MakeUserCredentialStore();
+    const LoadedSettings settingsFile = LoadSettingsFile(dataDir + kSettingsFileName, *store);
+    T_HTTP http;
+    Watchdog watchdog(http.Abort);
+    SettingsState settings(watchdog.ActiveTimeout);
+    AdoptSettings(settings, settingsFile.Record);
+    http.OnTrace = [&watchdog](const std::string& count, TTraceLevel) { watchdog.trace(count); };
+
+    std::printf("%d %s: ", slot, EngineTabCaption(slot));
+    PrintLine("", engine.Name);
+    const std::unique_ptr<FetchWorker> worker =
+        StartRequest(http, engine, settings, EncodeQuery(text));
+    PrintLine(engine.UsePost ? "POST " : "GET ", http.URL);
+    if (engine.UsePost)
+        PrintLine("     ", engine.PostPrefix + EncodeQuery(text) + engine.UrlSuffix);
+    // The watchdog ends a transfer that stays silent longer than the configured time-out.
+    while (!worker->WaitFor(std::chrono::seconds(1))) {
+        watchdog.tick();
+        if (watchdog.TimedOut) {
+            http.Cancel();
+            worker->Join();
+            http.ErrorCode = ecTimeout;
+            break;
+        }
+    }
+    worker->Join();
+
+    if (http.ErrorCode != ecNone) {
+        std::printf("Fehler ! %s\n", ToTerminal(MessageFor(http.ErrorCode)).c_str());
+        return 1;
+    }
+    const std::string& body = http.Content.Bytes();
+    StringList rawLines = RawPageLines(body, engine.Name);
+    std::printf("Answer: status %d, %zu bytes, %zu lines\n", http.StatusCode, body.size(),
+                rawLines.size());
+
+    const bool strip = settings.Record.Strip;
+    std::printf("Cut: start marker \"%s\", end marker \"%s\", top %u, bottom %u, strip %s\n",
+                ToTerminal(engine.StartMarker).c_str(), ToTerminal(engine.EndMarker).c_str(),
+                static_cast<unsigned>(engine.TopCut), static_cast<unsigned>(engine.BottomCut),
+                strip ? "on" : "off");
+    const StringList page =
+        BuildResultPage(std::move(rawLines), strip, engine.Name, engine.BaseHref,
+                        engine.StartMarker, engine.EndMarker, engine.TopCut, engine.BottomCut);
+    // The page is the frame (ten lines, one more with a base link), the kept lines, "</HTML>".
+    const size_t frame = engine.BaseHref.empty() ? 10 : 11;
+    const size_t kept = page.size() > frame + 1 ? page.size() - frame - 1 : 0;
+    std::printf("Kept lines: %zu\n", kept);
+    for (size_t i = frame; i < frame + kept; ++i) PrintLine("  | ", page[i]);
+
+    const StringList hits = PageHits(page, LoadJunkList());
+    std::printf("Hits: %zu%s\n", hits.size(),
+                slot > kMetaEngineSlots ? " (slots past 36 are not merged)" : "");
+    for (size_t i = 0; i < hits.size(); ++i) {
+        const HitParts parts = SplitHit(hits[i]);
+        // Blanks around the texts stay in the hit lines; shown, they would only blur the columns.
+        std::printf("%3zu. ", i + 1);
+        PrintLine("", Trim(parts.title));
+        PrintLine("     ", parts.link);
+        if (const std::string d = Trim(parts.description); !d.empty()) PrintLine("     ", d);
+    }
+    return 0;
+}
+
+}  // namespace findlark::cli

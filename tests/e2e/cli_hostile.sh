@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# findlark-cli search against a hostile engine whose answer never ends (the run ends, the
+# answer is kept up to the limit and the CLI says that it was cut), and in a data folder where
+# a file of the finished run cannot be written (the statistics, the notice, exit 3).
+#   cli_hostile.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+. "$(dirname "$0")/../support/e2e.sh"
+
+start_engine() {  # DATA_DIR [hostile_engine.py options]
+  local dir=$1; shift
+  python3 "$src/tests/support/net/hostile_engine.py" --data-dir "$dir" --lifetime 120 "$@" >"$dir.port" &
+  pids+=($!)
+  for _ in $(seq 100); do grep -q '^port ' "$dir.port" 2>/dev/null && break; sleep 0.05; done
+  grep -q '^port ' "$dir.port" || fail "hostile engine did not start"
+}
+
+# An endless body: cut at 32 MiB, the engine counts as answered.
+endless=$work/endless
+start_engine "$endless"
+timeout 120 "$cli" search --data-dir "$endless" --engines 1 x </dev/null >"$work/out" 2>"$work/err" \
+  || fail "endless answer: exit $? $(cat "$work/err")"
+grep -qx "Antwort nach 32 MiB abgeschnitten" "$work/out" || fail "no cut line: $(cat "$work/out")"
+grep -qF "Abfrage erfolgreich: 1" "$work/out" || fail "the cut answer did not count as answered"
+# RESULT.DAT cannot be written after every engine was asked: statistics, notice, exit 3.
+full=$work/full
+start_engine "$full" --body-mb 1
+mkdir "$full/RESULT.DAT"
+set +e
+"$cli" search --data-dir "$full" --engines 1 x </dev/null >"$work/out" 2>"$work/err"; rc=$?
+set -e
+[ $rc -eq 3 ] || fail "unwritable archive: exit $rc"
+grep -qx "Die Datei $full/RESULT.DAT konnte nicht geschrieben werden." "$work/err" \
+  || fail "no file notice: $(cat "$work/err")"
+! grep -q "abgebrochen" "$work/err" || fail "a complete run was called aborted"
+grep -qF "Abfrage erfolgreich: 1" "$work/out" || fail "no statistics: $(cat "$work/out")"
+echo "cli_hostile: all checks passed"

@@ -1,0 +1,16 @@
+# Sourced by the shell tests, which are called with BUILD_DIR and SOURCE_DIR: the CLI of the
+# build, a work folder removed at the end, the background processes listed in `pids` killed
+# then, and `fail`. A test with more to undo defines `cleanup_more` before it exits.
+build=$1
+src=${2:-}
+cli=$build/src/cli/findlark-cli
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  if declare -F cleanup_more >/dev/null; then cleanup_more; fi
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+export LC_ALL=C.UTF-8
