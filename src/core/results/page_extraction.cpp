@@ -23,6 +23,9 @@ bool Holds(std::string_view line, std::string_view marker) {
 
 uint32_t NonNegative(int32_t v) { return v < 0 ? 0 : static_cast<uint32_t>(v); }
 
+// The one engine whose markup puts many tags on a line.
+constexpr std::string_view kTagPerLineEngine = "Netguide";
+
 }  // namespace
 
 std::string RawPageFileName(std::string_view engineName) {
@@ -38,61 +41,83 @@ StringList TransferErrorLines(std::string_view errorText) {
 
 void SplitTagsPerLine(StringList& lines) { lines = SplitIntoTags(lines); }
 
-void RemoveImages(StringList& lines) {
-    for (auto& line : lines) {
-        for (int pass = 0; pass < 3; ++pass) {
-            if (line.find('>') == std::string::npos) break;
-            const size_t p = FindUpper(line, "<IMG");
-            if (p == std::string::npos) break;
-            const size_t end = line.find('>', p);
-            line.erase(p, end == std::string::npos ? std::string::npos : end - p + 1);
-        }
+void RemoveImages(std::string& line) {
+    for (int pass = 0; pass < 3; ++pass) {
+        if (line.find('>') == std::string::npos) break;
+        const size_t p = FindUpper(line, "<IMG");
+        if (p == std::string::npos) break;
+        const size_t end = line.find('>', p);
+        line.erase(p, end == std::string::npos ? std::string::npos : end - p + 1);
     }
+}
+
+void RemoveImages(StringList& lines) {
+    for (auto& line : lines) RemoveImages(line);
 }
 
 StringList RawPageLines(std::string_view bytes, std::string_view engineName) {
     StringList lines = SplitLines(bytes);
-    if (engineName == "Netguide") SplitTagsPerLine(lines);
+    if (engineName == kTagPerLineEngine) SplitTagsPerLine(lines);
     return lines;
 }
 
-StringList BuildResultPage(StringList rawLines, bool strip, std::string_view engineName,
-                           std::string_view baseHref, std::string_view startMarker,
-                           std::string_view endMarker, uint32_t topCut, uint32_t bottomCut) {
-    StringList page = {
-        "<HTML>",
-        "<TABLE BORDER=0 CELLPADDING=3 CELLSPACING=0 WIDTH=100%>",
-        "<TR>",
-        "<TD ALIGN=center BGCOLOR=#ffffcc>",
-        "<FONT FACE=arial,helvetica>" + PageLabelText() + ": Suchergebnisse von  <B>" +
-            std::string(engineName) + "</B></FONT>",
-        "</TD>",
-        "</TR>",
-        "</TABLE>",
-        "</CENTER>",
-        "<P>",
-    };
-    if (!baseHref.empty()) page.push_back("<base href=\"" + std::string(baseHref) + "\">");
-    const size_t head = page.size();
-    page.reserve(head + (strip ? 0 : rawLines.size()) + 1);
+namespace {
 
-    bool copy = !strip;
-    for (auto& line : rawLines) {
+// Keeps, at the front of `lines`, the lines the page is made of: with `strip`, those from each
+// start-marker line to the next end-marker line less the cuts; otherwise all of them.
+void SelectPageLines(std::vector<std::string_view>& lines, bool strip, std::string_view startMarker,
+                     std::string_view endMarker, uint32_t topCut, uint32_t bottomCut) {
+    if (!strip) return;
+    size_t kept = 0;
+    bool copy = false;
+    for (const std::string_view line : lines) {
         if (Holds(line, startMarker)) copy = true;
-        const bool ends = strip && Holds(line, endMarker);
-        if (copy) page.push_back(std::move(line));
+        const bool ends = Holds(line, endMarker);
+        if (copy) lines[kept++] = line;
         if (ends) copy = false;
     }
-    if (strip) {
-        const size_t kept = page.size() - head;
-        const size_t top = std::min<size_t>(topCut, kept);
-        page.erase(page.begin() + static_cast<long>(head),
-                   page.begin() + static_cast<long>(head + top));
-        const size_t bottom = std::min<size_t>(bottomCut, kept - top);
-        page.resize(page.size() - bottom);
-    }
-    page.push_back("</HTML>");
-    RemoveImages(page);
+    const size_t top = std::min<size_t>(topCut, kept);
+    const size_t bottom = std::min<size_t>(bottomCut, kept - top);
+    lines.erase(lines.begin() + static_cast<long>(kept - bottom), lines.end());
+    lines.erase(lines.begin(), lines.begin() + static_cast<long>(top));
+}
+
+// Hands every line of the result page to `emit`: the frame naming the engine, the selected
+// lines, "</HTML>", each without its image tags.
+template <class Emit>
+void EmitResultPage(std::vector<std::string_view> rawLines, bool strip, std::string_view engineName,
+                    std::string_view baseHref, std::string_view startMarker,
+                    std::string_view endMarker, uint32_t topCut, uint32_t bottomCut, Emit&& emit) {
+    std::string scratch;
+    auto put = [&](std::string_view line) {
+        if (line.find('>') != std::string_view::npos && ContainsUpper(line, "<IMG")) {
+            scratch.assign(line);
+            RemoveImages(scratch);
+            line = scratch;
+        }
+        emit(line);
+    };
+    for (const char* line : {"<HTML>", "<TABLE BORDER=0 CELLPADDING=3 CELLSPACING=0 WIDTH=100%>",
+                             "<TR>", "<TD ALIGN=center BGCOLOR=#ffffcc>"})
+        put(line);
+    put("<FONT FACE=arial,helvetica>" + PageLabelText() + ": Suchergebnisse von  <B>" +
+        std::string(engineName) + "</B></FONT>");
+    for (const char* line : {"</TD>", "</TR>", "</TABLE>", "</CENTER>", "<P>"}) put(line);
+    if (!baseHref.empty()) put("<base href=\"" + std::string(baseHref) + "\">");
+    SelectPageLines(rawLines, strip, startMarker, endMarker, topCut, bottomCut);
+    for (const std::string_view line : rawLines) put(line);
+    put("</HTML>");
+}
+
+}  // namespace
+
+StringList BuildResultPage(const StringList& rawLines, bool strip, std::string_view engineName,
+                           std::string_view baseHref, std::string_view startMarker,
+                           std::string_view endMarker, uint32_t topCut, uint32_t bottomCut) {
+    StringList page;
+    EmitResultPage(std::vector<std::string_view>(rawLines.begin(), rawLines.end()), strip,
+                   engineName, baseHref, startMarker, endMarker, topCut, bottomCut,
+                   [&](std::string_view line) { page.emplace_back(line); });
     return page;
 }
 
@@ -101,19 +126,24 @@ ExtractStatus ExtractResultPage(std::string_view dataDirectory, bool strip,
                                 std::string_view pageFileId, std::string_view startMarker,
                                 std::string_view endMarker, uint32_t topCut, uint32_t bottomCut) {
     const std::string rawPath = RawPagePath(dataDirectory, engineName);
-    StringList raw;
-    {
-        // The text goes as soon as it is split: a page of many megabytes exists once.
-        const auto bytes = ReadFile(rawPath);
-        if (!bytes) return ExtractStatus::RawPageUnreadable;
-        raw = RawPageLines(*bytes, engineName);
+    // The page is cut as views into its text: a page of many megabytes exists once, with
+    // 16 bytes a line on top. Only the engine that gets a line per tag needs lines of its own.
+    const auto bytes = ReadFile(rawPath);
+    if (!bytes) return ExtractStatus::RawPageUnreadable;
+    StringList tagLines;
+    std::vector<std::string_view> raw;
+    if (engineName == kTagPerLineEngine) {
+        tagLines = RawPageLines(*bytes, engineName);
+        raw.assign(tagLines.begin(), tagLines.end());
+    } else {
+        raw = SplitLineViews(*bytes);
     }
     if (raw.empty()) return ExtractStatus::EmptyRawPage;
 
-    const StringList page = BuildResultPage(std::move(raw), strip, engineName, baseHref,
-                                            startMarker, endMarker, topCut, bottomCut);
-    if (!SaveStringList(PageFilePath(dataDirectory, pageFileId), page))
-        return ExtractStatus::ResultPageUnwritable;
+    LineFileWriter page(PageFilePath(dataDirectory, pageFileId));
+    EmitResultPage(std::move(raw), strip, engineName, baseHref, startMarker, endMarker, topCut,
+                   bottomCut, [&](std::string_view line) { page.Add(line); });
+    if (!page.Close()) return ExtractStatus::ResultPageUnwritable;
     std::remove(rawPath.c_str());
     return ExtractStatus::Written;
 }

@@ -49,7 +49,7 @@ ExtractStatus ExtractErrorPage(std::string_view dataDirectory, bool strip,
 StringList RawPageLines(std::string_view bytes, std::string_view engineName);
 
 // The page as lines, without touching files: what ExtractResultPage writes for these raw lines.
-StringList BuildResultPage(StringList rawLines, bool strip, std::string_view engineName,
+StringList BuildResultPage(const StringList& rawLines, bool strip, std::string_view engineName,
                            std::string_view baseHref, std::string_view startMarker,
                            std::string_view endMarker, uint32_t topCut, uint32_t bottomCut);
 
@@ -57,6 +57,7 @@ StringList BuildResultPage(StringList rawLines, bool strip, std::string_view eng
 void SplitTagsPerLine(StringList& lines);
 
 // Removes up to three image tags per line, "<IMG" in any case through the next ">".
+void RemoveImages(std::string& line);
 void RemoveImages(StringList& lines);
 
 }  // namespace findlark

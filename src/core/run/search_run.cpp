@@ -121,12 +121,15 @@ void SearchRun::Run() {
 bool SearchRun::Keep(int slot, const std::string& pageId, T_HTTP& http, bool transferFailed,
                      SearchRecord& record) {
     const EngineDefinition& engine = engines_[slot];
-    StringList pageLines;
+    const std::string rawPath = RawPagePath(dataDirectory_, engine.Name);
+    bool saved;
     if (transferFailed) {
-        pageLines = TransferErrorLines(MessageFor(http.ErrorCode));
+        saved = SaveStringList(rawPath, TransferErrorLines(MessageFor(http.ErrorCode)));
     } else {
-        pageLines = SplitLines(http.Content.Bytes());
-        http.Content.Clear();  // the lines are all that is needed of it
+        // The raw page is written straight from the answer, which then goes: a big answer
+        // exists once, and the extraction reads it back from its file.
+        saved = SaveTextAsLines(rawPath, http.Content.Bytes());
+        http.Content.Clear();
         if (http.BodyCut) fe_.ShowAnswerCut(slot);
         if (!StopRequested) {
             fe_.MarkEngine(slot, false);
@@ -134,7 +137,8 @@ bool SearchRun::Keep(int slot, const std::string& pageId, T_HTTP& http, bool tra
             --outcome_.failed;
         }
     }
-    if (!Store(engine, pageId, std::move(pageLines), transferFailed)) {
+    if (!saved) Fail(rawPath);
+    if (!saved || !Extract(engine, pageId, transferFailed)) {
         outcome_.endedByFailure = true;
         return false;
     }
@@ -326,15 +330,7 @@ TransferChoice SearchRun::HandleFailure(int slot) {
     return TransferChoice::Skip;  // a dialog closed without a button
 }
 
-bool SearchRun::Store(const EngineDefinition& engine, const std::string& pageId, StringList lines,
-                      bool failed) {
-    const std::string rawPath = RawPagePath(dataDirectory_, engine.Name);
-    const bool saved = SaveStringList(rawPath, lines);
-    StringList().swap(lines);  // the extraction reads the page back from its file
-    if (!saved) {
-        Fail(rawPath);
-        return false;
-    }
+bool SearchRun::Extract(const EngineDefinition& engine, const std::string& pageId, bool failed) {
     const bool strip = settings_.Record.Strip;
     const ExtractStatus status = failed ? ExtractErrorPage(dataDirectory_, strip, engine, pageId)
                                         : ExtractResultPage(dataDirectory_, strip, engine, pageId);
@@ -343,7 +339,7 @@ bool SearchRun::Store(const EngineDefinition& engine, const std::string& pageId,
         case ExtractStatus::EmptyRawPage:
             return true;
         case ExtractStatus::RawPageUnreadable:
-            Fail(rawPath);
+            Fail(RawPagePath(dataDirectory_, engine.Name));
             return false;
         case ExtractStatus::ResultPageUnwritable:
             Fail(PageFilePath(dataDirectory_, pageId));

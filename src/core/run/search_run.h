@@ -124,9 +124,9 @@ class SearchRun {
     void Fetch(const EngineDefinition& engine, const std::string& query);
     void WaitTicks(uint16_t ticks);
     TransferChoice HandleFailure(int slot);
-    // Writes the raw page and the result page; false when a file could not be written.
-    bool Store(const EngineDefinition& engine, const std::string& pageId, StringList lines,
-               bool failed);
+    // Makes the result page from the raw page just written; false when a file could not be
+    // read or written.
+    bool Extract(const EngineDefinition& engine, const std::string& pageId, bool failed);
     void Fail(const std::string& path);
     void Finish(SearchRecord& record);
 

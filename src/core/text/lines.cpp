@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -12,23 +11,17 @@
 namespace findlark {
 
 StringList SplitLines(std::string_view text) {
-    if (const size_t nul = text.find('\0'); nul != std::string_view::npos)
-        text = text.substr(0, nul);
     StringList lines;
-    size_t start = 0;
-    // The next CR and the next LF, each searched for again only once passed: every byte is
-    // looked at at most once per kind, whichever breaks the text uses, and memchr is fast.
-    size_t cr = text.find('\r'), lf = text.find('\n');
-    auto next = [&](size_t& at, char c) {
-        if (at != std::string_view::npos && at < start) at = text.find(c, start);
-        return at == std::string_view::npos ? text.size() : at;
-    };
-    while (start < text.size()) {
-        const size_t end = std::min(next(cr, '\r'), next(lf, '\n'));
-        lines.emplace_back(text.substr(start, end - start));
-        start = end + 1;
-        if (start < text.size() && text[end] == '\r' && text[start] == '\n') ++start;
-    }
+    ForEachLine(text, [&](std::string_view line) { lines.emplace_back(line); });
+    return lines;
+}
+
+std::vector<std::string_view> SplitLineViews(std::string_view text) {
+    size_t count = 0;
+    ForEachLine(text, [&](std::string_view) { ++count; });
+    std::vector<std::string_view> lines;
+    lines.reserve(count);
+    ForEachLine(text, [&](std::string_view line) { lines.push_back(line); });
     return lines;
 }
 
@@ -118,26 +111,50 @@ bool WriteFile(const std::string& path, std::string_view bytes) {
     return ::close(fd) == 0 && ok;
 }
 
-bool SaveStringList(const std::string& path, const StringList& lines) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    constexpr size_t kChunk = 64 * 1024;
-    std::string chunk;
-    chunk.reserve(kChunk);
-    bool ok = true;
-    for (const auto& line : lines) {
-        if (chunk.size() + line.size() + 2 > kChunk) {
-            ok = ok && WriteAll(fd, chunk);
-            chunk.clear();
-        }
-        if (line.size() + 2 > kChunk) {
-            ok = ok && WriteAll(fd, line) && WriteAll(fd, "\r\n");
-        } else {
-            chunk.append(line).append("\r\n");
-        }
+namespace {
+constexpr size_t kWriteChunk = 64 * 1024;
+}
+
+LineFileWriter::LineFileWriter(const std::string& path)
+    : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)), ok_(fd_ >= 0) {
+    if (ok_) chunk_.reserve(kWriteChunk);
+}
+
+LineFileWriter::~LineFileWriter() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void LineFileWriter::Add(std::string_view line) {
+    if (!ok_) return;
+    if (chunk_.size() + line.size() + 2 > kWriteChunk) {
+        ok_ = WriteAll(fd_, chunk_);
+        chunk_.clear();
     }
-    ok = ok && WriteAll(fd, chunk);
-    return ::close(fd) == 0 && ok;
+    if (line.size() + 2 > kWriteChunk) {
+        ok_ = ok_ && WriteAll(fd_, line) && WriteAll(fd_, "\r\n");
+    } else {
+        chunk_.append(line).append("\r\n");
+    }
+}
+
+bool LineFileWriter::Close() {
+    if (fd_ < 0) return false;
+    ok_ = ok_ && WriteAll(fd_, chunk_);
+    const bool closed = ::close(fd_) == 0;
+    fd_ = -1;
+    return closed && ok_;
+}
+
+bool SaveStringList(const std::string& path, const StringList& lines) {
+    LineFileWriter out(path);
+    for (const auto& line : lines) out.Add(line);
+    return out.Close();
+}
+
+bool SaveTextAsLines(const std::string& path, std::string_view text) {
+    LineFileWriter out(path);
+    ForEachLine(text, [&](std::string_view line) { out.Add(line); });
+    return out.Close();
 }
 
 bool WriteFileAtomic(const std::string& path, std::string_view bytes) {

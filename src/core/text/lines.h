@@ -1,6 +1,7 @@
 #pragma once
 // Line files and string lists. A string list is the working structure of all page
 // processing: read with CR LF, CR or LF as line break, written with CR LF.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -12,8 +13,32 @@ namespace findlark {
 
 using StringList = std::vector<std::string>;
 
-// Splits at CR LF, CR or LF; a NUL ends the text; a break at the very end adds no empty line.
+// Calls `line` with each line of `text`, split at CR LF, CR or LF; a NUL ends the text; a
+// break at the very end adds no empty line.
+template <class F>
+void ForEachLine(std::string_view text, F&& line) {
+    if (const size_t nul = text.find('\0'); nul != std::string_view::npos)
+        text = text.substr(0, nul);
+    size_t start = 0;
+    // The next CR and the next LF, each searched for again only once passed: every byte is
+    // looked at at most once per kind, whichever breaks the text uses, and memchr is fast.
+    size_t cr = text.find('\r'), lf = text.find('\n');
+    auto next = [&](size_t& at, char c) {
+        if (at != std::string_view::npos && at < start) at = text.find(c, start);
+        return at == std::string_view::npos ? text.size() : at;
+    };
+    while (start < text.size()) {
+        const size_t end = std::min(next(cr, '\r'), next(lf, '\n'));
+        line(text.substr(start, end - start));
+        start = end + 1;
+        if (start < text.size() && text[end] == '\r' && text[start] == '\n') ++start;
+    }
+}
+
 StringList SplitLines(std::string_view text);
+// The same lines as views into `text`, in a list of exactly their number: a big page costs
+// 16 bytes a line on top of its text.
+std::vector<std::string_view> SplitLineViews(std::string_view text);
 // Every line followed by CR LF.
 std::string JoinLines(const StringList& lines);
 
@@ -53,7 +78,26 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes);
 inline StringList LoadStringList(const std::string& path) {
     return SplitLines(ReadFile(path).value_or(std::string()));
 }
-// Every line followed by CR LF, written as it goes: the lines are never joined in memory.
+// Writes a line file as the lines come, every line followed by CR LF, in chunks: the lines
+// are never joined in memory.
+class LineFileWriter {
+  public:
+    explicit LineFileWriter(const std::string& path);
+    ~LineFileWriter();
+    LineFileWriter(const LineFileWriter&) = delete;
+    LineFileWriter& operator=(const LineFileWriter&) = delete;
+    void Add(std::string_view line);
+    // Writes what is left and closes the file; false when any step failed.
+    bool Close();
+
+  private:
+    int fd_;
+    bool ok_;
+    std::string chunk_;
+};
+
 bool SaveStringList(const std::string& path, const StringList& lines);
+// Saves `text` as the lines SplitLines makes of it, without making them.
+bool SaveTextAsLines(const std::string& path, std::string_view text);
 
 }  // namespace findlark

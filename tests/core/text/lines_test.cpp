@@ -77,6 +77,13 @@ TEST_P(SplitLinesLong, EveryLineWhole) {
         }
     }
     EXPECT_EQ(got, SplitLines(lf));
+    const auto views = SplitLineViews(c.text);
+    EXPECT_TRUE(std::equal(views.begin(), views.end(), got.begin(), got.end()));
+    // A text saved as lines is the file the split lines would make, big chunks and all.
+    const test::TempDir dir("lines");
+    const std::string path = dir.File("lines.txt");
+    ASSERT_TRUE(SaveTextAsLines(path, c.text));
+    EXPECT_EQ(ReadFile(path), JoinLines(got));
 }
 
 std::string Repeat(std::string_view piece, size_t times) {
