@@ -148,41 +148,64 @@ OccurrenceCounter::OccurrenceCounter(std::string_view word, bool upperText)
         set(j, byte(word_[j]), static_cast<uint8_t>(j + 1));
         x = next_[x * 256 + byte(word_[j])];
     }
+    shift_.fill(static_cast<uint8_t>(m));
+    for (size_t j = 0; j + 1 < m; ++j) shift_[byte(word_[j])] = static_cast<uint8_t>(m - 1 - j);
     if (upper_)
-        for (size_t j = 0; j < m; ++j)
-            for (int b = 'a'; b <= 'z'; ++b)
-                set(j, b, next_[j * 256 + static_cast<size_t>(b - 32)]);
+        for (int b = 'a'; b <= 'z'; ++b) {
+            for (size_t j = 0; j < m; ++j) set(j, b, next_[j * 256 + static_cast<size_t>(b - 32)]);
+            shift_[static_cast<size_t>(b)] = shift_[static_cast<size_t>(b - 32)];
+        }
 }
 
 size_t OccurrenceCounter::Count(std::string_view text) const {
     const size_t m = word_.size();
     if (m == 0 || text.size() < m) return 0;
     if (next_.empty()) return CountWithFailureLinks(text);
-    // The characters in front of the first occurrence all stay, and the state after one of
-    // them depends only on the m - 1 characters up to it; so the walk can start m - 1
-    // characters before that occurrence. Only when removals reach back further does it need
-    // the states in front, and then it walks from the start.
-    const size_t first = upper_ ? FindUpper(text, word_) : text.find(word_);
-    if (first == std::string_view::npos) return 0;
-    const size_t from = first > m - 1 ? first - (m - 1) : 0;
-    const size_t count = Walk(text, from);
-    return count != std::string_view::npos ? count : Walk(text, 0);
+    // Where the walk stands at state 0 after a removal, it goes on as a fresh search would, to
+    // the next occurrence in the text. It stands at 0 unless the kept text in front of the
+    // occurrence ends in a start of the word; that state depends on the last m - 1 kept
+    // characters only, and those follow the previous removal (where the walk stood at 0) or
+    // lie in the text. Only when it is not 0 can a removal join the text around it into a
+    // new occurrence, and then the walk goes through the whole text.
+    size_t count = 0;
+    size_t kept = 0;  // the walk stands at state 0 here
+    for (size_t at = Find(text, 0); at != std::string_view::npos; at = Find(text, kept)) {
+        uint8_t state = 0;
+        for (size_t i = std::max(kept, at >= m - 1 ? at - (m - 1) : 0); i < at; ++i)
+            state = next_[size_t{state} * 256 + static_cast<unsigned char>(text[i])];
+        if (state != 0) return Walk(text);
+        ++count;
+        kept = at + m;
+    }
+    return count;
 }
 
-// The count, walking from `from` as if the text began there; npos when a removal needs the
-// state of a character before `from` + m - 2, which a walk from there does not know.
-size_t OccurrenceCounter::Walk(std::string_view text, size_t from) const {
+// The first occurrence at or after `from` (Horspool's search), or npos.
+size_t OccurrenceCounter::Find(std::string_view text, size_t from) const {
     const size_t m = word_.size();
-    const size_t exactFrom = from > 0 ? m - 1 : 0;  // stack entries below this may be wrong
+    const char last = word_[m - 1];
+    auto at = [&](size_t i) { return upper_ ? UpperAscii(text[i]) : text[i]; };
+    for (size_t end = from + m - 1; end < text.size();
+         end += shift_[static_cast<unsigned char>(text[end])]) {
+        if (at(end) != last) continue;
+        const size_t start = end + 1 - m;
+        size_t k = 0;
+        while (k + 1 < m && at(start + k) == word_[k]) ++k;
+        if (k + 1 == m) return start;
+    }
+    return std::string_view::npos;
+}
+
+size_t OccurrenceCounter::Walk(std::string_view text) const {
+    const size_t m = word_.size();
     thread_local std::vector<uint8_t> stack;
     if (stack.size() < text.size()) stack.resize(text.size());
     size_t top = 0, count = 0;
     uint8_t state = 0;
-    for (const char c : text.substr(from)) {
+    for (const char c : text) {
         state = next_[size_t{state} * 256 + static_cast<unsigned char>(c)];
         if (state == m) {
             top -= m - 1;  // the occurrence's other characters
-            if (top < exactFrom) return std::string_view::npos;
             state = top ? stack[top - 1] : 0;
             ++count;
         } else {
@@ -226,27 +249,19 @@ class ScoreCounter {
   public:
     explicit ScoreCounter(const SearchWordTable& words) {
         for (const auto& w : words)
-            if (!w.empty()) counters_.push_back({OccurrenceCounter(w), w, 1});
-        counters_.push_back({OccurrenceCounter("NEWSGROUP"), "NEWSGROUP", -1});
+            if (!w.empty()) counters_.push_back({OccurrenceCounter(w, true), 1});
+        counters_.push_back({OccurrenceCounter("NEWSGROUP", true), -1});
     }
 
     long Score(std::string_view hit) const {
-        // Most words do not occur in a hit at all; a plain search on the upper-cased hit
-        // settles those, and only the others walk their automaton.
-        thread_local std::string upper;
-        upper.assign(hit);
-        for (char& c : upper) c = UpperAscii(c);
         long score = 0;
-        for (const auto& c : counters_)
-            if (upper.find(c.word) != std::string::npos)
-                score += c.sign * static_cast<long>(c.counter.Count(upper));
+        for (const auto& c : counters_) score += c.sign * static_cast<long>(c.counter.Count(hit));
         return score;
     }
 
   private:
     struct Counter {
         OccurrenceCounter counter;
-        std::string word;
         long sign;
     };
     std::vector<Counter> counters_;

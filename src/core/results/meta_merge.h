@@ -35,12 +35,14 @@ class OccurrenceCounter {
     size_t Count(std::string_view text) const;
 
   private:
-    size_t Walk(std::string_view text, size_t from) const;
+    size_t Find(std::string_view text, size_t from) const;
+    size_t Walk(std::string_view text) const;
     size_t CountWithFailureLinks(std::string_view text) const;
 
     std::string word_;
     bool upper_;
-    std::vector<uint8_t> next_;  // words up to 255 characters: state * 256 + byte -> state
+    std::vector<uint8_t> next_;         // words up to 255 characters: state * 256 + byte -> state
+    std::array<uint8_t, 256> shift_{};  // the same words: byte at the window's end -> shift
 };
 
 // Sum of the counts of the words in the upper-cased hit, less the count of "NEWSGROUP".
