@@ -126,10 +126,11 @@ constexpr std::string_view kNoDescription = "Keine Beschreibung verf\xFCgbar";
 // Splits the lines into tags and text runs; the last "<base href=" tag goes to `base`.
 // A line (trimmed left) with more "<" than ">" gets the next line joined to it: its tokens
 // up to the open one are the same either way, so the line is split at once while the two
-// are counted, and only the open token is carried into the joined text.
-StringList Tokenize(const StringList& lines, std::string* base) {
-    StringList out;
-    out.reserve(lines.size() * 2);
+// are counted, and only the open token is carried into the joined text, which goes to `made`.
+TokenViews Tokenize(const StringList& lines, std::deque<std::string>& made,
+                    std::string_view* base) {
+    TokenViews out;
+    out.reserve(lines.size() * 8);
     // Splits s from `pos` on, the current token starting at `start`; leaves `start` at the
     // token still open at the end and gives the count of "<" less ">" from `pos` on.
     auto split = [&](std::string_view s, size_t pos, size_t& start) {
@@ -140,28 +141,29 @@ StringList Tokenize(const StringList& lines, std::string* base) {
             if (pos == s.size()) return balance;
             if (s[pos] == '<') {
                 ++balance;
-                if (pos > start) out.emplace_back(s.substr(start, pos - start));
+                if (pos > start) out.push_back(s.substr(start, pos - start));
                 start = pos;
             } else {
                 --balance;
-                out.emplace_back(s.substr(start, pos + 1 - start));
-                if (base && Contains(out.back(), "<base href=")) *base = out.back();
+                out.push_back(s.substr(start, pos + 1 - start));
+                // A token holds a "<" at its start only, so it contains the tag when it
+                // begins with it.
+                if (base && BeginsWith(out.back(), "<base href=")) *base = out.back();
                 start = pos + 1;
             }
         }
     };
-    std::string joined;
     for (size_t i = 0; i < lines.size(); ++i) {
         std::string_view s = TrimLeftView(lines[i]);
         size_t start = 0;
         if (split(s, 0, start) > 0 && i + 1 < lines.size()) {
-            joined.assign(s.substr(start));
+            std::string& joined = made.emplace_back(s.substr(start));
             joined += lines[++i];
             s = joined;
             start = 0;
             split(s, s.size() - lines[i].size(), start);
         }
-        if (start < s.size()) out.emplace_back(s.substr(start));
+        if (start < s.size()) out.push_back(s.substr(start));
     }
     return out;
 }
@@ -239,27 +241,42 @@ size_t CountChar(std::string_view text, char ch) {
     return n;
 }
 
-StringList SplitIntoTags(const StringList& lines) { return Tokenize(lines, nullptr); }
+StringList SplitIntoTags(const StringList& lines) {
+    std::deque<std::string> made;
+    const TokenViews tokens = Tokenize(lines, made, nullptr);
+    return StringList(tokens.begin(), tokens.end());
+}
+
+PageTokens SplitTagViews(const StringList& lines) {
+    PageTokens page;
+    std::string_view base;
+    page.tokens = Tokenize(lines, page.made, &base);
+    if (const size_t q = base.find('"'); q != std::string_view::npos) base.remove_prefix(q + 1);
+    if (const size_t q = base.find('"'); q != std::string_view::npos) base = base.substr(0, q);
+    // An anchor without a double quote has no place for the base link and stays as it is.
+    if (!base.empty())
+        for (auto& t : page.tokens)
+            if (ContainsUpper(t, "<A HREF"))
+                if (const size_t q = t.find('"');
+                    q != std::string_view::npos && !HasScheme(t.substr(q + 1))) {
+                    std::string& linked = page.made.emplace_back(t);
+                    linked.insert(q + 1, base);
+                    t = linked;
+                }
+    return page;
+}
 
 void SplitTags(StringList& list) {
-    std::string base;
-    StringList tokens = Tokenize(list, &base);
-    if (!base.empty()) {
-        std::string_view b(base);
-        if (const size_t q = b.find('"'); q != std::string_view::npos) b.remove_prefix(q + 1);
-        if (const size_t q = b.find('"'); q != std::string_view::npos) b = b.substr(0, q);
-        // An anchor without a double quote has no place for the base link and stays as it is.
-        if (!b.empty())
-            for (auto& t : tokens)
-                if (ContainsUpper(t, "<A HREF"))
-                    if (const size_t q = t.find('"');
-                        q != std::string::npos && !HasScheme(std::string_view(t).substr(q + 1)))
-                        t.insert(q + 1, b);
-    }
+    const PageTokens page = SplitTagViews(list);
+    StringList tokens(page.tokens.begin(), page.tokens.end());
     list = std::move(tokens);
 }
 
-void KeepAnchorsAndText(StringList& list) {
+namespace {
+
+// The operations on token lists, for either form of the list.
+template <class Tokens>
+void KeepAnchorsAndTextIn(Tokens& list) {
     size_t kept = 0;
     // "<A" or "</A" (A in any case), or no "<" at all; one pass over each token.
     auto keep = [](std::string_view t) {
@@ -280,7 +297,8 @@ void KeepAnchorsAndText(StringList& list) {
     list.resize(kept);
 }
 
-void BuildHits(StringList& list, const JunkList& junk) {
+template <class Tokens>
+StringList HitsIn(const Tokens& list, const JunkList& junk) {
     StringList hits;
     std::string hit;
     size_t pos = 0;
@@ -294,17 +312,45 @@ void BuildHits(StringList& list, const JunkList& junk) {
         }
         hit.clear();
         do {
-            if (OpensAnchor(list[pos]))
+            const std::string_view token = list[pos];
+            if (OpensAnchor(token))
                 hit += "<P>";
-            else if (ClosesAnchor(list[pos]))
+            else if (ClosesAnchor(token))
                 hit += "<BR>";
-            hit += list[pos];
+            hit += token;
             ++pos;
-        } while (pos < n && !OpensAnchor(list[pos]));
+        } while (pos < n && !OpensAnchor(std::string_view(list[pos])));
         if (!IsJunkHit(hit, junk)) hits.push_back(hit);
     }
-    list = std::move(hits);
+    return hits;
 }
+
+template <class Tokens>
+void DeleteMarkerBlockIn(Tokens& list, std::string_view marker, unsigned before, unsigned after) {
+    // The tokens before the test position are final except for the last `before` of them,
+    // which a match removes with its block; so one pass compacting the list in place does it.
+    size_t kept = 0;  // list[0, kept) is the list in front of the test position
+    size_t pos = 0;
+    while (pos < list.size()) {
+        if (kept >= before && BeginsWith(TrimLeftView(list[pos]), marker)) {
+            kept -= before;
+            pos += std::min<size_t>(size_t{after} + 1, list.size() - pos);
+        } else {
+            if (kept != pos) list[kept] = std::move(list[pos]);
+            ++kept;
+            ++pos;
+        }
+    }
+    list.resize(kept);
+}
+
+}  // namespace
+
+void KeepAnchorsAndText(StringList& list) { KeepAnchorsAndTextIn(list); }
+void KeepAnchorsAndText(TokenViews& list) { KeepAnchorsAndTextIn(list); }
+
+void BuildHits(StringList& list, const JunkList& junk) { list = HitsIn(list, junk); }
+StringList BuildHits(const TokenViews& list, const JunkList& junk) { return HitsIn(list, junk); }
 
 void SortUnique(StringList& list, const Collator& collator) {
     list = SortedUniqueLines(std::move(list), collator);
@@ -479,21 +525,10 @@ void RemoveDuplicateLinks(StringList& list, const Collator& collator,
 }
 
 void DeleteMarkerBlock(StringList& list, std::string_view marker, unsigned before, unsigned after) {
-    // The tokens before the test position are final except for the last `before` of them,
-    // which a match removes with its block; so one pass compacting the list in place does it.
-    size_t kept = 0;  // list[0, kept) is the list in front of the test position
-    size_t pos = 0;
-    while (pos < list.size()) {
-        if (kept >= before && BeginsWith(TrimLeftView(list[pos]), marker)) {
-            kept -= before;
-            pos += std::min<size_t>(size_t{after} + 1, list.size() - pos);
-        } else {
-            if (kept != pos) list[kept] = std::move(list[pos]);
-            ++kept;
-            ++pos;
-        }
-    }
-    list.resize(kept);
+    DeleteMarkerBlockIn(list, marker, before, after);
+}
+void DeleteMarkerBlock(TokenViews& list, std::string_view marker, unsigned before, unsigned after) {
+    DeleteMarkerBlockIn(list, marker, before, after);
 }
 
 void StripPrefix(StringList& list, std::string_view prefix) {

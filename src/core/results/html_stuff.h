@@ -3,6 +3,7 @@
 // ("<P>", opening anchor, title, "<BR>", closing anchor, description), filters junk hits and
 // removes hits whose links repeat.
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,18 @@ bool IsJunkHit(std::string_view hit, const JunkList& junk);
 
 size_t CountChar(std::string_view text, char ch);
 
+// The merge works on tokens as views into the text they come from. Every operation on a token
+// list takes both forms.
+using TokenViews = std::vector<std::string_view>;
+
+// The tokens of SplitTags as views: into the page lines, or into `made` for what splitting
+// makes (a line with the next one joined, an anchor link with the base link in front).
+struct PageTokens {
+    TokenViews tokens;
+    std::deque<std::string> made;
+};
+PageTokens SplitTagViews(const StringList& lines);
+
 // Page lines to tokens (tags and text runs); anchors get the page's base link in front of
 // their link.
 void SplitTags(StringList& list);
@@ -46,10 +59,12 @@ StringList SplitIntoTags(const StringList& lines);
 
 // Keeps anchors, other tags whose name begins with A, and text.
 void KeepAnchorsAndText(StringList& list);
+void KeepAnchorsAndText(TokenViews& list);
 
 // Tokens to hit lines; a hit runs from an opening anchor to the next one or to the end of
 // the list. Junk hits are left out.
 void BuildHits(StringList& list, const JunkList& junk);
+StringList BuildHits(const TokenViews& list, const JunkList& junk);
 
 // Sorted case-insensitively under the locale; of lines that compare equal the first stays.
 void SortUnique(StringList& list, const Collator& collator = UserCollator());
@@ -74,6 +89,7 @@ void RemoveDuplicateLinks(StringList& list, const Collator& collator,
 // Removes each token that (trimmed left) begins with the marker, with `before` tokens in
 // front of it and `after` tokens behind it.
 void DeleteMarkerBlock(StringList& list, std::string_view marker, unsigned before, unsigned after);
+void DeleteMarkerBlock(TokenViews& list, std::string_view marker, unsigned before, unsigned after);
 
 // Removes the prefix from every token that begins with it.
 void StripPrefix(StringList& list, std::string_view prefix);

@@ -57,16 +57,35 @@ size_t StripNumberGroup(std::string_view t, size_t at, bool lead, unsigned lo, u
     return at;
 }
 
-void StripRankNumbers(std::string& token) {
-    if (token.empty()) return;
+// The length of the rank numbers in front of the token.
+size_t RankNumbersLength(std::string_view token) {
+    if (token.empty()) return 0;
     const char c = token[0];
-    if (c != ' ' && (c < '1' || c > '9')) return;
+    if (c != ' ' && (c < '1' || c > '9')) return 0;
     size_t at = StripNumberGroup(token, 0, false, 80, 100, '%');
     at = StripNumberGroup(token, at, false, 1, 20, ':');
     at = StripNumberGroup(token, at, false, 1, 20, ')');
     at = StripNumberGroup(token, at, false, 1, 20, '.');
-    at = StripNumberGroup(token, at, true, 1, 20, '.');
-    token.erase(0, at);
+    return StripNumberGroup(token, at, true, 1, 20, '.');
+}
+
+void DropFront(std::string& token, size_t n) { token.erase(0, n); }
+void DropFront(std::string_view& token, size_t n) { token.remove_prefix(n); }
+
+template <class Tokens>
+void RemoveRankingDecorationsIn(Tokens& tokens) {
+    DeleteMarkerBlock(tokens, "[&#196;hnliche Sites]", 1, 1);
+    // The two markers without neighbours and the rank numbers each look at one token alone,
+    // so one pass does all three.
+    size_t kept = 0;
+    for (auto& t : tokens) {
+        const std::string_view v = TrimLeftView(t);
+        if (BeginsWith(v, "%") || BeginsWith(v, "&nbsp;(100%&nbsp;relevant)")) continue;
+        if (const size_t n = RankNumbersLength(t)) DropFront(t, n);
+        if (&tokens[kept] != &t) tokens[kept] = std::move(t);
+        ++kept;
+    }
+    tokens.resize(kept);
 }
 
 // Finds `<id>.html` with the extension in any letter case.
@@ -273,27 +292,14 @@ long RelevanceScore(std::string_view hit, const SearchWordTable& words) {
     return ScoreCounter(words).Score(hit);
 }
 
-void RemoveRankingDecorations(StringList& tokens) {
-    DeleteMarkerBlock(tokens, "[&#196;hnliche Sites]", 1, 1);
-    // The two markers without neighbours and the rank numbers each look at one token alone,
-    // so one pass does all three.
-    size_t kept = 0;
-    for (auto& t : tokens) {
-        const std::string_view v = TrimLeftView(t);
-        if (BeginsWith(v, "%") || BeginsWith(v, "&nbsp;(100%&nbsp;relevant)")) continue;
-        StripRankNumbers(t);
-        if (&tokens[kept] != &t) tokens[kept] = std::move(t);
-        ++kept;
-    }
-    tokens.resize(kept);
-}
+void RemoveRankingDecorations(StringList& tokens) { RemoveRankingDecorationsIn(tokens); }
+void RemoveRankingDecorations(TokenViews& tokens) { RemoveRankingDecorationsIn(tokens); }
 
-StringList PageHits(StringList pageLines, const JunkList& junk) {
-    SplitTags(pageLines);
-    RemoveRankingDecorations(pageLines);
-    KeepAnchorsAndText(pageLines);
-    BuildHits(pageLines, junk);
-    return pageLines;
+StringList PageHits(const StringList& pageLines, const JunkList& junk) {
+    PageTokens page = SplitTagViews(pageLines);
+    RemoveRankingDecorations(page.tokens);
+    KeepAnchorsAndText(page.tokens);
+    return BuildHits(page.tokens, junk);
 }
 
 void RankHits(StringList& hits, const SearchWordTable& words, const Collator& collator) {
@@ -377,7 +383,7 @@ MergeOutcome MergeResults(std::string_view dataDirectory, std::span<const std::s
             }
             pageLines = SplitLines(*bytes);
         }
-        StringList pageHits = PageHits(std::move(pageLines), junk);
+        StringList pageHits = PageHits(pageLines, junk);
         hits.insert(hits.end(), std::make_move_iterator(pageHits.begin()),
                     std::make_move_iterator(pageHits.end()));
     }

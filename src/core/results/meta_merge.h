@@ -51,9 +51,10 @@ long RelevanceScore(std::string_view hit, const SearchWordTable& words);
 // Removes the engines' ranking decorations from a token list: the "similar sites" links,
 // percentages, relevance notes and the rank numbers in front of titles.
 void RemoveRankingDecorations(StringList& tokens);
+void RemoveRankingDecorations(TokenViews& tokens);
 
 // The hit lines of one engine result page, junk left out.
-StringList PageHits(StringList pageLines, const JunkList& junk);
+StringList PageHits(const StringList& pageLines, const JunkList& junk);
 
 // Ranks hits: higher score first, within one score the collator's order; of lines that
 // compare equal within one score only the first stays.
