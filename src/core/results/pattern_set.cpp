@@ -35,9 +35,13 @@ PatternSet::PatternSet(const StringList& patterns) {
     }
 
     std::vector<uint32_t> fail(accept_.size(), 0);
+    std::vector<uint32_t> depth(accept_.size(), 0);
     std::deque<uint32_t> queue;
     for (uint32_t cls = 0; cls < classes_; ++cls)
-        if (const uint32_t s = next_[cls]; s != 0) queue.push_back(s);
+        if (const uint32_t s = next_[cls]; s != 0) {
+            depth[s] = 1;
+            queue.push_back(s);
+        }
     while (!queue.empty()) {
         const uint32_t state = queue.front();
         queue.pop_front();
@@ -47,6 +51,7 @@ PatternSet::PatternSet(const StringList& patterns) {
             const uint32_t viaFail = next_[fail[state] * classes_ + cls];
             if (edge != 0) {
                 fail[edge] = viaFail;
+                depth[edge] = depth[state] + 1;
                 queue.push_back(edge);
             } else {
                 edge = viaFail;
@@ -55,16 +60,39 @@ PatternSet::PatternSet(const StringList& patterns) {
     }
     // Rows instead of state numbers save a multiplication per byte when matching.
     std::vector<uint8_t> acceptByRow(next_.size(), 0);
-    for (uint32_t s = 0; s < accept_.size(); ++s) acceptByRow[s * classes_] = accept_[s];
+    depth_.assign(next_.size(), 0);
+    for (uint32_t s = 0; s < accept_.size(); ++s) {
+        acceptByRow[s * classes_] = accept_[s];
+        depth_[s * classes_] = depth[s];
+    }
     for (auto& edge : next_) edge *= classes_;
     accept_ = std::move(acceptByRow);
 }
 
 bool PatternSet::FoundIn(std::string_view text) const {
-    uint32_t row = 0;
-    for (const char c : text) {
-        row = next_[row + class_[static_cast<unsigned char>(c)]];
-        if (accept_[row]) return true;
+    // Each step of the automaton waits for the one before (the table is too large for the
+    // fastest cache), so the text is cut into parts that are walked side by side, each from
+    // the start state: a walk finds every pattern that begins in its part. At the end of its
+    // part, a walk goes on while the pattern start it has matched began in its part; the last
+    // walk goes on to the end of the text. A short text is walked by the last one alone.
+    constexpr size_t kParts = 4;
+    const size_t n = text.size();
+    const size_t part = n >= 16 * kParts ? n / kParts : 0;
+    auto classAt = [&](size_t i) { return class_[static_cast<unsigned char>(text[i])]; };
+    uint32_t row[kParts] = {};
+    uint8_t found = 0;
+    for (size_t k = 0; k < part; ++k)
+        for (size_t p = 0; p < kParts; ++p) {
+            row[p] = next_[row[p] + classAt(p * part + k)];
+            found |= accept_[row[p]];
+        }
+    if (found) return true;
+    for (size_t p = 0; p < kParts; ++p) {
+        const size_t end = (p + 1) * part;
+        for (size_t j = end; j < n && (p + 1 == kParts || depth_[row[p]] > j - end); ++j) {
+            row[p] = next_[row[p] + classAt(j)];
+            if (accept_[row[p]]) return true;
+        }
     }
     return false;
 }

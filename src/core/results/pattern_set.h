@@ -24,6 +24,7 @@ class PatternSet {
     std::vector<uint32_t>
         next_;  // row + class -> row of the next state; a state's row is state * classes_
     std::vector<uint8_t> accept_;  // by row: a pattern ends in the state or in one of its suffixes
+    std::vector<uint32_t> depth_;  // by row: the length of the pattern start the state stands for
 };
 
 }  // namespace findlark

@@ -92,6 +92,35 @@ TEST(PatternSet, AgreesWithASearchPerPattern) {
     }
 }
 
+// Long texts are walked in parts side by side: a pattern found across the cut between two
+// parts counts as well, and so does one that a walk only reaches after its own part.
+TEST(PatternSet, FindsPatternsAnywhereInLongTexts) {
+    std::mt19937 rng(11);
+    const std::string alphabet = "abAB";
+    auto random = [&](size_t minLen, size_t maxLen) {
+        std::string s(minLen + rng() % (maxLen - minLen + 1), ' ');
+        for (char& c : s) c = alphabet[rng() % alphabet.size()];
+        return s;
+    };
+    for (int round = 0; round < 300; ++round) {
+        StringList patterns;
+        for (int k = rng() % 3; k >= 0; --k) patterns.push_back(random(6, 40));
+        const PatternSet set(patterns);
+        for (int t = 0; t < 20; ++t) {
+            std::string text = random(64, 300);
+            if (rng() % 2) {
+                const std::string& p = patterns[rng() % patterns.size()];
+                text.replace(rng() % (text.size() - p.size()), p.size(), UpperAscii(p));
+            }
+            const std::string upper = UpperAscii(text);
+            const bool expected =
+                std::any_of(patterns.begin(), patterns.end(),
+                            [&](const std::string& p) { return Contains(upper, UpperAscii(p)); });
+            ASSERT_EQ(set.FoundIn(text), expected) << text;
+        }
+    }
+}
+
 TEST(CountChar, CountsOneCharacter) {
     EXPECT_EQ(CountChar("<a<b>>c<", '<'), 3u);
     EXPECT_EQ(CountChar("", '<'), 0u);
