@@ -1,6 +1,7 @@
 #include "core/results/meta_merge.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <numeric>
@@ -167,13 +168,10 @@ OccurrenceCounter::OccurrenceCounter(std::string_view word, bool upperText)
         set(j, byte(word_[j]), static_cast<uint8_t>(j + 1));
         x = next_[x * 256 + byte(word_[j])];
     }
-    shift_.fill(static_cast<uint8_t>(m));
-    for (size_t j = 0; j + 1 < m; ++j) shift_[byte(word_[j])] = static_cast<uint8_t>(m - 1 - j);
     if (upper_)
-        for (int b = 'a'; b <= 'z'; ++b) {
-            for (size_t j = 0; j < m; ++j) set(j, b, next_[j * 256 + static_cast<size_t>(b - 32)]);
-            shift_[static_cast<size_t>(b)] = shift_[static_cast<size_t>(b - 32)];
-        }
+        for (size_t j = 0; j < m; ++j)
+            for (int b = 'a'; b <= 'z'; ++b)
+                set(j, b, next_[j * 256 + static_cast<size_t>(b - 32)]);
 }
 
 size_t OccurrenceCounter::Count(std::string_view text) const {
@@ -199,19 +197,45 @@ size_t OccurrenceCounter::Count(std::string_view text) const {
     return count;
 }
 
-// The first occurrence at or after `from` (Horspool's search), or npos.
+namespace {
+
+// Sixteen bytes compared at once; the compilers make vector instructions of it where the
+// machine has them.
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+
+Bytes16 Repeated(char c) { return Bytes16{} + static_cast<unsigned char>(c); }
+
+}  // namespace
+
+// The first occurrence at or after `from`, or npos. Sixteen positions at a time are tested
+// for the word's first and last character; only where both stand is the rest compared.
 size_t OccurrenceCounter::Find(std::string_view text, size_t from) const {
     const size_t m = word_.size();
-    const char last = word_[m - 1];
     auto at = [&](size_t i) { return upper_ ? UpperAscii(text[i]) : text[i]; };
-    for (size_t end = from + m - 1; end < text.size();
-         end += shift_[static_cast<unsigned char>(text[end])]) {
-        if (at(end) != last) continue;
-        const size_t start = end + 1 - m;
+    auto matchesAt = [&](size_t i) {
         size_t k = 0;
-        while (k + 1 < m && at(start + k) == word_[k]) ++k;
-        if (k + 1 == m) return start;
+        while (k < m && at(i + k) == word_[k]) ++k;
+        return k == m;
+    };
+    auto otherCase = [&](char c) { return upper_ && c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
+    const Bytes16 first = Repeated(word_[0]), firstOther = Repeated(otherCase(word_[0]));
+    const Bytes16 last = Repeated(word_[m - 1]), lastOther = Repeated(otherCase(word_[m - 1]));
+    size_t i = from;
+    for (; i + m - 1 + 16 <= text.size(); i += 16) {
+        Bytes16 a, b;
+        std::memcpy(&a, text.data() + i, 16);
+        std::memcpy(&b, text.data() + i + m - 1, 16);
+        const auto both = ((a == first) | (a == firstOther)) & ((b == last) | (b == lastOther));
+        unsigned char hits[16];
+        std::memcpy(hits, &both, 16);
+        uint64_t any[2];
+        std::memcpy(any, hits, 16);
+        if ((any[0] | any[1]) == 0) continue;
+        for (size_t k = 0; k < 16; ++k)
+            if (hits[k] && matchesAt(i + k)) return i + k;
     }
+    for (; i + m <= text.size(); ++i)
+        if (matchesAt(i)) return i;
     return std::string_view::npos;
 }
 

@@ -41,8 +41,7 @@ class OccurrenceCounter {
 
     std::string word_;
     bool upper_;
-    std::vector<uint8_t> next_;         // words up to 255 characters: state * 256 + byte -> state
-    std::array<uint8_t, 256> shift_{};  // the same words: byte at the window's end -> shift
+    std::vector<uint8_t> next_;  // words up to 255 characters: state * 256 + byte -> state
 };
 
 // Sum of the counts of the words in the upper-cased hit, less the count of "NEWSGROUP".
