@@ -136,8 +136,7 @@ TokenViews Tokenize(const StringList& lines, std::deque<std::string>& made,
     auto split = [&](std::string_view s, size_t pos, size_t& start) {
         long balance = 0;
         for (;; ++pos) {
-            // "<" and ">" are the only bytes that give '>' when bit 1 is set.
-            while (pos < s.size() && (s[pos] | 2) != '>') ++pos;
+            pos = FindAngleBracket(s, pos);
             if (pos == s.size()) return balance;
             if (s[pos] == '<') {
                 ++balance;

@@ -1,7 +1,6 @@
 #include "core/results/meta_merge.h"
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <numeric>
@@ -197,16 +196,6 @@ size_t OccurrenceCounter::Count(std::string_view text) const {
     return count;
 }
 
-namespace {
-
-// Sixteen bytes compared at once; the compilers make vector instructions of it where the
-// machine has them.
-using Bytes16 = unsigned char __attribute__((vector_size(16)));
-
-Bytes16 Repeated(char c) { return Bytes16{} + static_cast<unsigned char>(c); }
-
-}  // namespace
-
 // The first occurrence at or after `from`, or npos. Sixteen positions at a time are tested
 // for the word's first and last character; only where both stand is the rest compared.
 size_t OccurrenceCounter::Find(std::string_view text, size_t from) const {
@@ -218,21 +207,14 @@ size_t OccurrenceCounter::Find(std::string_view text, size_t from) const {
         return k == m;
     };
     auto otherCase = [&](char c) { return upper_ && c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
-    const Bytes16 first = Repeated(word_[0]), firstOther = Repeated(otherCase(word_[0]));
-    const Bytes16 last = Repeated(word_[m - 1]), lastOther = Repeated(otherCase(word_[m - 1]));
+    const Bytes16 first = Repeated16(word_[0]), firstOther = Repeated16(otherCase(word_[0]));
+    const Bytes16 last = Repeated16(word_[m - 1]), lastOther = Repeated16(otherCase(word_[m - 1]));
     size_t i = from;
     for (; i + m - 1 + 16 <= text.size(); i += 16) {
-        Bytes16 a, b;
-        std::memcpy(&a, text.data() + i, 16);
-        std::memcpy(&b, text.data() + i + m - 1, 16);
-        const auto both = ((a == first) | (a == firstOther)) & ((b == last) | (b == lastOther));
-        unsigned char hits[16];
-        std::memcpy(hits, &both, 16);
-        uint64_t any[2];
-        std::memcpy(any, hits, 16);
-        if ((any[0] | any[1]) == 0) continue;
-        for (size_t k = 0; k < 16; ++k)
-            if (hits[k] && matchesAt(i + k)) return i + k;
+        const Bytes16 a = Load16(text.data() + i), b = Load16(text.data() + i + m - 1);
+        auto both = ((a == first) | (a == firstOther)) & ((b == last) | (b == lastOther));
+        for (size_t k = FirstLane(both); k < 16; both[k] = 0, k = FirstLane(both))
+            if (matchesAt(i + k)) return i + k;
     }
     for (; i + m <= text.size(); ++i)
         if (matchesAt(i)) return i;

@@ -1,7 +1,10 @@
 #pragma once
 // Substring tests with the ASCII letters compared as upper case, without making an
-// upper-cased copy of the text.
+// upper-cased copy of the text; scans that test sixteen bytes at a time.
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "core/text/text.h"
@@ -33,6 +36,43 @@ inline bool BeginsWithUpper(std::string_view text, std::string_view upperPattern
     for (size_t k = 0; k < upperPattern.size(); ++k)
         if (UpperAscii(text[k]) != upperPattern[k]) return false;
     return true;
+}
+
+// Sixteen bytes compared at once; the compilers make vector instructions of it where the
+// machine has them. A comparison sets every byte of the lanes where it holds.
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+
+inline Bytes16 Repeated16(char c) { return Bytes16{} + static_cast<unsigned char>(c); }
+
+inline Bytes16 Load16(const char* p) {
+    Bytes16 v;
+    std::memcpy(&v, p, 16);
+    return v;
+}
+
+// The first lane that is set, or 16.
+template <class Lanes>
+size_t FirstLane(Lanes lanes) {
+    static_assert(sizeof(Lanes) == 16);
+    uint64_t half[2];
+    std::memcpy(half, &lanes, 16);
+    for (size_t h = 0; h < 2; ++h)
+        if (half[h] != 0)
+            return h * 8 + static_cast<size_t>(std::endian::native == std::endian::little
+                                                   ? std::countr_zero(half[h])
+                                                   : std::countl_zero(half[h])) /
+                               8;
+    return 16;
+}
+
+// The first "<" or ">" at or after `from`, or the text's size.
+inline size_t FindAngleBracket(std::string_view text, size_t from) {
+    // "<" and ">" are the only bytes that give ">" when bit 1 is set.
+    for (; from + 16 <= text.size(); from += 16)
+        if (const size_t k = FirstLane((Load16(text.data() + from) | 2) == Repeated16('>')); k < 16)
+            return from + k;
+    while (from < text.size() && (text[from] | 2) != '>') ++from;
+    return from;
 }
 
 inline std::string_view TrimLeftView(std::string_view text) {
