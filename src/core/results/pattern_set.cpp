@@ -59,40 +59,43 @@ PatternSet::PatternSet(const StringList& patterns) {
         }
     }
     // Rows instead of state numbers save a multiplication per byte when matching.
-    std::vector<uint8_t> acceptByRow(next_.size(), 0);
     depth_.assign(next_.size(), 0);
-    for (uint32_t s = 0; s < accept_.size(); ++s) {
-        acceptByRow[s * classes_] = accept_[s];
-        depth_[s * classes_] = depth[s];
-    }
+    for (uint32_t s = 0; s < accept_.size(); ++s) depth_[s * classes_] = depth[s];
     for (auto& edge : next_) edge *= classes_;
-    accept_ = std::move(acceptByRow);
+    // Once a pattern is found the walk is over: every edge into a state where one ends leads
+    // to one more state instead, which is never left, and the walks look for it at the end.
+    found_ = static_cast<uint32_t>(next_.size());
+    for (auto& edge : next_)
+        if (accept_[edge / classes_]) edge = found_;
+    next_.resize(next_.size() + classes_, found_);
+    depth_.resize(next_.size(), 0);
+    accept_.clear();
 }
 
 bool PatternSet::FoundIn(std::string_view text) const {
-    // Each step of the automaton waits for the one before (the table is too large for the
-    // fastest cache), so the text is cut into parts that are walked side by side, each from
-    // the start state: a walk finds every pattern that begins in its part. At the end of its
-    // part, a walk goes on while the pattern start it has matched began in its part; the last
-    // walk goes on to the end of the text. A short text is walked by the last one alone.
+    // Each step of the automaton waits for the table load of the one before, so the text is
+    // cut into parts that are walked side by side, each from the start state: a walk finds
+    // every pattern that begins in its part. At the end of its part, a walk goes on while the
+    // pattern start it has matched began in its part; the last walk goes on to the end of the
+    // text. A short text is walked by the last one alone.
     constexpr size_t kParts = 4;
     const size_t n = text.size();
     const size_t part = n >= 16 * kParts ? n / kParts : 0;
     auto classAt = [&](size_t i) { return class_[static_cast<unsigned char>(text[i])]; };
-    uint32_t row[kParts] = {};
-    uint8_t found = 0;
-    for (size_t k = 0; k < part; ++k)
-        for (size_t p = 0; p < kParts; ++p) {
-            row[p] = next_[row[p] + classAt(p * part + k)];
-            found |= accept_[row[p]];
-        }
-    if (found) return true;
+    uint32_t r0 = 0, r1 = 0, r2 = 0, r3 = 0;  // in registers, not in an array in memory
+    for (size_t k = 0; k < part; ++k) {
+        r0 = next_[r0 + classAt(k)];
+        r1 = next_[r1 + classAt(part + k)];
+        r2 = next_[r2 + classAt(2 * part + k)];
+        r3 = next_[r3 + classAt(3 * part + k)];
+    }
+    uint32_t row[kParts] = {r0, r1, r2, r3};
     for (size_t p = 0; p < kParts; ++p) {
         const size_t end = (p + 1) * part;
-        for (size_t j = end; j < n && (p + 1 == kParts || depth_[row[p]] > j - end); ++j) {
+        for (size_t j = end;
+             j < n && row[p] != found_ && (p + 1 == kParts || depth_[row[p]] > j - end); ++j)
             row[p] = next_[row[p] + classAt(j)];
-            if (accept_[row[p]]) return true;
-        }
+        if (row[p] == found_) return true;
     }
     return false;
 }
