@@ -17,7 +17,7 @@ PatternSet::PatternSet(const StringList& patterns) {
 
     // A trie first (0 = no edge yet), then the failure links fill the missing edges.
     next_.assign(classes_, 0);
-    accept_.assign(1, 0);
+    std::vector<uint8_t> accept(1, 0);  // a pattern ends in the state or in one of its suffixes
     for (const auto& p : patterns) {
         if (p.empty()) continue;
         uint32_t state = 0;
@@ -25,17 +25,17 @@ PatternSet::PatternSet(const StringList& patterns) {
             const uint32_t cls = class_[static_cast<unsigned char>(c)];
             uint32_t& edge = next_[state * classes_ + cls];
             if (edge == 0) {
-                edge = static_cast<uint32_t>(accept_.size());
-                accept_.push_back(0);
+                edge = static_cast<uint32_t>(accept.size());
+                accept.push_back(0);
                 next_.resize(next_.size() + classes_, 0);
             }
             state = next_[state * classes_ + cls];
         }
-        accept_[state] = 1;
+        accept[state] = 1;
     }
 
-    std::vector<uint32_t> fail(accept_.size(), 0);
-    std::vector<uint32_t> depth(accept_.size(), 0);
+    std::vector<uint32_t> fail(accept.size(), 0);
+    std::vector<uint32_t> depth(accept.size(), 0);
     std::deque<uint32_t> queue;
     for (uint32_t cls = 0; cls < classes_; ++cls)
         if (const uint32_t s = next_[cls]; s != 0) {
@@ -45,7 +45,7 @@ PatternSet::PatternSet(const StringList& patterns) {
     while (!queue.empty()) {
         const uint32_t state = queue.front();
         queue.pop_front();
-        accept_[state] |= accept_[fail[state]];
+        accept[state] |= accept[fail[state]];
         for (uint32_t cls = 0; cls < classes_; ++cls) {
             uint32_t& edge = next_[state * classes_ + cls];
             const uint32_t viaFail = next_[fail[state] * classes_ + cls];
@@ -60,16 +60,15 @@ PatternSet::PatternSet(const StringList& patterns) {
     }
     // Rows instead of state numbers save a multiplication per byte when matching.
     depth_.assign(next_.size(), 0);
-    for (uint32_t s = 0; s < accept_.size(); ++s) depth_[s * classes_] = depth[s];
+    for (uint32_t s = 0; s < accept.size(); ++s) depth_[s * classes_] = depth[s];
     for (auto& edge : next_) edge *= classes_;
     // Once a pattern is found the walk is over: every edge into a state where one ends leads
     // to one more state instead, which is never left, and the walks look for it at the end.
     found_ = static_cast<uint32_t>(next_.size());
     for (auto& edge : next_)
-        if (accept_[edge / classes_]) edge = found_;
+        if (accept[edge / classes_]) edge = found_;
     next_.resize(next_.size() + classes_, found_);
     depth_.resize(next_.size(), 0);
-    accept_.clear();
 }
 
 bool PatternSet::FoundIn(std::string_view text) const {

@@ -23,7 +23,6 @@ class PatternSet {
     uint32_t classes_ = 1;              // class 0: bytes no pattern holds
     std::vector<uint32_t>
         next_;  // row + class -> row of the next state; a state's row is state * classes_
-    std::vector<uint8_t> accept_;  // while building: a pattern ends in the state or a suffix
     std::vector<uint32_t> depth_;  // by row: the length of the pattern start the state stands for
     uint32_t found_ = 0;           // the row of the state a found pattern leads to
 };
