@@ -85,28 +85,38 @@ std::vector<size_t> SortedOrder(std::vector<Entry>& entries, const Compare& comp
 
 }  // namespace
 
+namespace {
+
+// The line in UTF-16 at `out`, which holds as many characters as the line bytes.
+void Widen(std::string_view line, char16_t* out) {
+    // The code page equals Latin-1 except for 0x80 to 0x9F: widen every byte, then mend
+    // those few.
+    const auto* in = reinterpret_cast<const unsigned char*>(line.data());
+    bool mend = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        out[i] = in[i];
+        mend |= (in[i] & 0xE0) == 0x80;
+    }
+    if (mend) {
+        const auto& table = Utf16Table();
+        for (size_t i = 0; i < line.size(); ++i) out[i] = table[in[i]];
+    }
+}
+
+}  // namespace
+
 CollatedLines::CollatedLines(const StringList& lines, const Collator& collator)
     : lines_(&lines), collator_(&collator), ranks_(collator.AsciiRanks()) {
     if (ranks_) return;
-    const auto& table = Utf16Table();
     size_t total = 0;
     for (const auto& l : lines) total += l.size();
     text_.resize(total);
     start_.reserve(lines.size() + 1);
-    char16_t* out = text_.data();
+    size_t at = 0;
     for (const auto& l : lines) {
-        start_.push_back(static_cast<size_t>(out - text_.data()));
-        // The code page equals Latin-1 except for 0x80 to 0x9F: widen every byte, then mend
-        // those few.
-        const auto* in = reinterpret_cast<const unsigned char*>(l.data());
-        bool mend = false;
-        for (size_t i = 0; i < l.size(); ++i) {
-            out[i] = in[i];
-            mend |= (in[i] & 0xE0) == 0x80;
-        }
-        if (mend)
-            for (size_t i = 0; i < l.size(); ++i) out[i] = table[in[i]];
-        out += l.size();
+        start_.push_back(at);
+        Widen(l, text_.data() + at);
+        at += l.size();
     }
     start_.push_back(total);
 }
@@ -114,7 +124,17 @@ CollatedLines::CollatedLines(const StringList& lines, const Collator& collator)
 int CollatedLines::Compare(size_t a, size_t b) const {
     if (!ranks_) return collator_->CompareUtf16(Line16(a), Line16(b));
     const int c = CompareByRanks(*ranks_, (*lines_)[a], (*lines_)[b]);
-    return c != kUndecided ? c : collator_->Compare((*lines_)[a], (*lines_)[b]);
+    return c != kUndecided ? c : collator_->CompareUtf16(Wide(a), Wide(b));
+}
+
+std::u16string_view CollatedLines::Wide(size_t i) const {
+    if (wide_.empty()) wide_.resize(lines_->size());
+    const std::string& line = (*lines_)[i];
+    if (wide_[i].size() != line.size()) {
+        wide_[i].resize(line.size());
+        Widen(line, wide_[i].data());
+    }
+    return wide_[i];
 }
 
 std::vector<size_t> CollatedLines::StableOrder(std::vector<bool>* sameAsPrevious) const {

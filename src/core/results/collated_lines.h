@@ -44,12 +44,15 @@ class CollatedLines {
     std::u16string_view Line16(size_t i) const {
         return std::u16string_view(text_).substr(start_[i], start_[i + 1] - start_[i]);
     }
+    // With ASCII ranks: line i in UTF-16, made when the collator first needs it.
+    std::u16string_view Wide(size_t i) const;
 
     const StringList* lines_;
     const Collator* collator_;
     const std::array<uint8_t, 128>* ranks_;  // null: no shortcut, the UTF-16 text below is used
     std::u16string text_;
-    std::vector<size_t> start_;  // line i is text_[start_[i], start_[i + 1])
+    std::vector<size_t> start_;                 // line i is text_[start_[i], start_[i + 1])
+    mutable std::vector<std::u16string> wide_;  // by line; not yet made while its size differs
 };
 
 // Sorted, each line at most once: of lines that compare equal the first one stays.
