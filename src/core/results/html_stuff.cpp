@@ -255,7 +255,7 @@ PageTokens SplitTagViews(const StringList& lines) {
     // An anchor without a double quote has no place for the base link and stays as it is.
     if (!base.empty())
         for (auto& t : page.tokens)
-            if (ContainsUpper(t, "<A HREF"))
+            if (BeginsWithUpper(t, "<A HREF"))  // the only "<" of a token is its first byte
                 if (const size_t q = t.find('"');
                     q != std::string_view::npos && !HasScheme(t.substr(q + 1))) {
                     std::string& linked = page.made.emplace_back(t);
@@ -310,15 +310,16 @@ StringList HitsIn(const Tokens& list, const JunkList& junk) {
             continue;
         }
         hit.clear();
+        bool opens = OpensAnchor(t);
         do {
             const std::string_view token = list[pos];
-            if (OpensAnchor(token))
+            if (opens)
                 hit += "<P>";
             else if (ClosesAnchor(token))
                 hit += "<BR>";
             hit += token;
             ++pos;
-        } while (pos < n && !OpensAnchor(std::string_view(list[pos])));
+        } while (pos < n && !(opens = OpensAnchor(std::string_view(list[pos]))));
         if (!IsJunkHit(hit, junk)) hits.push_back(hit);
     }
     return hits;

@@ -61,7 +61,11 @@ size_t StripNumberGroup(std::string_view t, size_t at, bool lead, unsigned lo, u
 size_t RankNumbersLength(std::string_view token) {
     if (token.empty()) return 0;
     const char c = token[0];
-    if (c != ' ' && (c < '1' || c > '9')) return 0;
+    if (c == ' ')  // only the last group
+        return token.size() > 1 && token[1] >= '1' && token[1] <= '9'
+                   ? StripNumberGroup(token, 0, true, 1, 20, '.')
+                   : 0;
+    if (c < '1' || c > '9') return 0;
     size_t at = StripNumberGroup(token, 0, false, 80, 100, '%');
     at = StripNumberGroup(token, at, false, 1, 20, ':');
     at = StripNumberGroup(token, at, false, 1, 20, ')');
