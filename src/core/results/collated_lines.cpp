@@ -22,12 +22,12 @@ const std::array<char16_t, 256>& Utf16Table() {
     return table;
 }
 
-// The lines in the new order. They are copied rather than moved: fresh copies lie in memory in
-// list order, so the passes that follow read memory in sequence instead of all over the heap.
+// The lines in the new order. (Copies would lie in memory in list order, which the passes that
+// follow read a little faster, but not by what the copying costs.)
 StringList Pick(StringList& lines, const std::vector<size_t>& order) {
     StringList out;
     out.reserve(order.size());
-    for (const size_t i : order) out.push_back(lines[i]);
+    for (const size_t i : order) out.push_back(std::move(lines[i]));
     return out;
 }
 

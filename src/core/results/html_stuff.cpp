@@ -365,7 +365,9 @@ bool CompleteHitChanged(std::string& hit) {
     bool changed = false;
     // A run of "&nbsp;" after a ">" goes whole; removing one cannot form a new match in
     // front of it, so one pass from the first match on does what repeated removal does.
-    if (const size_t first = hit.find(">&nbsp;"); first != std::string::npos && first > 0) {
+    // Most hits hold no "&" at all, and "&" is much rarer than ">".
+    if (const size_t first = hit.find('&') == std::string::npos ? hit.npos : hit.find(">&nbsp;");
+        first != std::string::npos && first > 0) {
         std::string out(hit, 0, first + 1);
         for (size_t i = first + 1; i < hit.size();) {
             if (out.back() == '>' && hit.compare(i, 6, "&nbsp;") == 0) {
@@ -390,13 +392,14 @@ bool CompleteHitChanged(std::string& hit) {
 
     const size_t close = hit.find("</");
     const size_t q = close == std::string::npos ? 0 : close + 1;
-    if (q <= p + 8) {
+    const bool noTitle = q <= p + 8;
+    if (noTitle) {
         const size_t br = hit.find("<BR");
         hit.insert(br == std::string::npos ? 0 : br, kNoTitle);
         changed = true;
     }
 
-    const size_t close2 = hit.find("</");
+    const size_t close2 = noTitle ? hit.find("</") : close;
     const size_t q2 = close2 == std::string::npos ? 0 : close2 + 1;
     if (hit.size() <= q2 + 5) {
         while (!hit.empty() && hit.back() != '>') hit.pop_back();

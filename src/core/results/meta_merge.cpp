@@ -348,7 +348,7 @@ void RankSortedHits(StringList& hits, const std::vector<bool>& sameAsPrevious,
     hits = std::move(ranked);
 }
 
-StringList MetaResultPage(const StringList& rankedHits) {
+StringList MetaResultPage(StringList rankedHits) {
     StringList page = {
         "<HTML>",
         "<TABLE BORDER=0 CELLPADDING=3 CELLSPACING=0 WIDTH=100%>",
@@ -364,7 +364,8 @@ StringList MetaResultPage(const StringList& rankedHits) {
         "<P><FONT FACE=\"Arial,Helvetica\"><FONT SIZE=-1>",
     };
     page.reserve(page.size() + rankedHits.size() + 1);
-    page.insert(page.end(), rankedHits.begin(), rankedHits.end());
+    page.insert(page.end(), std::make_move_iterator(rankedHits.begin()),
+                std::make_move_iterator(rankedHits.end()));
     page.push_back("</HTML>");
     return page;
 }
@@ -403,11 +404,12 @@ MergeOutcome MergeResults(std::string_view dataDirectory, std::span<const std::s
     RankSortedHits(hits, same, SplitSearchWords(searchWords));
 
     const std::string path = PageFilePath(dataDirectory, metaPageId);
-    if (!SaveStringList(path, MetaResultPage(hits))) {
+    const size_t hitCount = hits.size();
+    if (!SaveStringList(path, MetaResultPage(std::move(hits)))) {
         outcome.failedPath = path;
         return outcome;
     }
-    outcome.hitCount = hits.size();
+    outcome.hitCount = hitCount;
     outcome.written = true;
     return outcome;
 }

@@ -65,7 +65,7 @@ void RankSortedHits(StringList& hits, const std::vector<bool>& sameAsPrevious,
                     const SearchWordTable& words);
 
 // The meta result page for ranked hit lines.
-StringList MetaResultPage(const StringList& rankedHits);
+StringList MetaResultPage(StringList rankedHits);
 
 struct MergeOutcome {
     size_t hitCount = 0;     // hit lines on the page
