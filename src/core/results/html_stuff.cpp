@@ -1,5 +1,6 @@
 #include "core/results/html_stuff.h"
 
+#include <functional>
 #include <unordered_map>
 
 #include "core/publisher.h"
@@ -275,28 +276,6 @@ namespace {
 
 // The operations on token lists, for either form of the list.
 template <class Tokens>
-void KeepAnchorsAndTextIn(Tokens& list) {
-    size_t kept = 0;
-    // "<A" or "</A" (A in any case), or no "<" at all; one pass over each token.
-    auto keep = [](std::string_view t) {
-        size_t lt = t.find('<');
-        if (lt == std::string_view::npos) return true;
-        for (; lt != std::string_view::npos; lt = t.find('<', lt + 1)) {
-            const size_t a = lt + 1 < t.size() && t[lt + 1] == '/' ? lt + 2 : lt + 1;
-            if (a < t.size() && UpperAscii(t[a]) == 'A') return true;
-        }
-        return false;
-    };
-    for (auto& t : list) {
-        if (keep(t)) {
-            if (&list[kept] != &t) list[kept] = std::move(t);
-            ++kept;
-        }
-    }
-    list.resize(kept);
-}
-
-template <class Tokens>
 StringList HitsIn(const Tokens& list, const JunkList& junk) {
     StringList hits;
     std::string hit;
@@ -332,7 +311,9 @@ void DeleteMarkerBlockIn(Tokens& list, std::string_view marker, unsigned before,
     size_t kept = 0;  // list[0, kept) is the list in front of the test position
     size_t pos = 0;
     while (pos < list.size()) {
-        if (kept >= before && BeginsWith(TrimLeftView(list[pos]), marker)) {
+        const std::string_view t = TrimLeftView(list[pos]);
+        if (kept >= before && (marker.empty() || (!t.empty() && t[0] == marker[0])) &&
+            BeginsWith(t, marker)) {
             kept -= before;
             pos += std::min<size_t>(size_t{after} + 1, list.size() - pos);
         } else {
@@ -346,8 +327,18 @@ void DeleteMarkerBlockIn(Tokens& list, std::string_view marker, unsigned before,
 
 }  // namespace
 
-void KeepAnchorsAndText(StringList& list) { KeepAnchorsAndTextIn(list); }
-void KeepAnchorsAndText(TokenViews& list) { KeepAnchorsAndTextIn(list); }
+bool IsAnchorOrText(std::string_view t) {
+    // "<A" or "</A" (A in any case), or no "<" at all; one pass over the token.
+    size_t lt = t.find('<');
+    if (lt == std::string_view::npos) return true;
+    for (; lt != std::string_view::npos; lt = t.find('<', lt + 1)) {
+        const size_t a = lt + 1 < t.size() && t[lt + 1] == '/' ? lt + 2 : lt + 1;
+        if (a < t.size() && UpperAscii(t[a]) == 'A') return true;
+    }
+    return false;
+}
+
+void KeepAnchorsAndText(StringList& list) { std::erase_if(list, std::not_fn(IsAnchorOrText)); }
 
 void BuildHits(StringList& list, const JunkList& junk) { list = HitsIn(list, junk); }
 StringList BuildHits(const TokenViews& list, const JunkList& junk) { return HitsIn(list, junk); }

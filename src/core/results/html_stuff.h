@@ -57,9 +57,9 @@ void SplitTags(StringList& list);
 // The tokenizer of SplitTags alone, without the base link.
 StringList SplitIntoTags(const StringList& lines);
 
-// Keeps anchors, other tags whose name begins with A, and text.
+// Keeps anchors, other tags whose name begins with A, and text: the tokens that IsAnchorOrText.
 void KeepAnchorsAndText(StringList& list);
-void KeepAnchorsAndText(TokenViews& list);
+bool IsAnchorOrText(std::string_view token);
 
 // Tokens to hit lines; a hit runs from an opening anchor to the next one or to the end of
 // the list. Junk hits are left out.

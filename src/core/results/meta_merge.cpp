@@ -76,8 +76,9 @@ size_t RankNumbersLength(std::string_view token) {
 void DropFront(std::string& token, size_t n) { token.erase(0, n); }
 void DropFront(std::string_view& token, size_t n) { token.remove_prefix(n); }
 
-template <class Tokens>
-void RemoveRankingDecorationsIn(Tokens& tokens) {
+// RemoveRankingDecorations, keeping only the tokens that pass `keep` afterwards.
+template <class Tokens, class Keep>
+void RemoveRankingDecorationsIn(Tokens& tokens, const Keep& keep) {
     DeleteMarkerBlock(tokens, "[&#196;hnliche Sites]", 1, 1);
     // The two markers without neighbours and the rank numbers each look at one token alone,
     // so one pass does all three.
@@ -86,6 +87,7 @@ void RemoveRankingDecorationsIn(Tokens& tokens) {
         const std::string_view v = TrimLeftView(t);
         if (BeginsWith(v, "%") || BeginsWith(v, "&nbsp;(100%&nbsp;relevant)")) continue;
         if (const size_t n = RankNumbersLength(t)) DropFront(t, n);
+        if (!keep(t)) continue;
         if (&tokens[kept] != &t) tokens[kept] = std::move(t);
         ++kept;
     }
@@ -302,13 +304,14 @@ long RelevanceScore(std::string_view hit, const SearchWordTable& words) {
     return ScoreCounter(words).Score(hit);
 }
 
-void RemoveRankingDecorations(StringList& tokens) { RemoveRankingDecorationsIn(tokens); }
-void RemoveRankingDecorations(TokenViews& tokens) { RemoveRankingDecorationsIn(tokens); }
+void RemoveRankingDecorations(StringList& tokens) {
+    RemoveRankingDecorationsIn(tokens, [](std::string_view) { return true; });
+}
 
 StringList PageHits(const StringList& pageLines, const JunkList& junk) {
     PageTokens page = SplitTagViews(pageLines);
-    RemoveRankingDecorations(page.tokens);
-    KeepAnchorsAndText(page.tokens);
+    // KeepAnchorsAndText looks at one token alone too, so it joins that pass.
+    RemoveRankingDecorationsIn(page.tokens, IsAnchorOrText);
     return BuildHits(page.tokens, junk);
 }
 

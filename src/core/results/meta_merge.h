@@ -50,7 +50,6 @@ long RelevanceScore(std::string_view hit, const SearchWordTable& words);
 // Removes the engines' ranking decorations from a token list: the "similar sites" links,
 // percentages, relevance notes and the rank numbers in front of titles.
 void RemoveRankingDecorations(StringList& tokens);
-void RemoveRankingDecorations(TokenViews& tokens);
 
 // The hit lines of one engine result page, junk left out.
 StringList PageHits(const StringList& pageLines, const JunkList& junk);
