@@ -329,13 +329,14 @@ void DeleteMarkerBlockIn(Tokens& list, std::string_view marker, unsigned before,
 
 bool IsAnchorOrText(std::string_view t) {
     // "<A" or "</A" (A in any case), or no "<" at all; one pass over the token.
-    size_t lt = t.find('<');
-    if (lt == std::string_view::npos) return true;
-    for (; lt != std::string_view::npos; lt = t.find('<', lt + 1)) {
+    bool tag = false;
+    for (size_t lt = 0; lt < t.size(); ++lt) {
+        if (t[lt] != '<') continue;
+        tag = true;
         const size_t a = lt + 1 < t.size() && t[lt + 1] == '/' ? lt + 2 : lt + 1;
         if (a < t.size() && UpperAscii(t[a]) == 'A') return true;
     }
-    return false;
+    return !tag;
 }
 
 void KeepAnchorsAndText(StringList& list) { std::erase_if(list, std::not_fn(IsAnchorOrText)); }

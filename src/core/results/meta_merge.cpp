@@ -310,8 +310,11 @@ void RemoveRankingDecorations(StringList& tokens) {
 
 StringList PageHits(const StringList& pageLines, const JunkList& junk) {
     PageTokens page = SplitTagViews(pageLines);
-    // KeepAnchorsAndText looks at one token alone too, so it joins that pass.
-    RemoveRankingDecorationsIn(page.tokens, IsAnchorOrText);
+    // KeepAnchorsAndText looks at one token alone too, so it joins that pass. A token of a
+    // page holds a "<" only at its start (none once rank numbers went), so its first three
+    // bytes tell.
+    RemoveRankingDecorationsIn(page.tokens,
+                               [](std::string_view t) { return IsAnchorOrText(t.substr(0, 3)); });
     return BuildHits(page.tokens, junk);
 }
 
