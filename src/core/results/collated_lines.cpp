@@ -7,6 +7,7 @@
 #include <numeric>
 #include <string_view>
 
+#include "core/results/text_scan.h"
 #include "core/text/cp1252.h"
 
 namespace findlark {
@@ -43,9 +44,22 @@ bool Ranked(const std::array<uint8_t, 128>& ranks, char c) {
 }
 
 // The rule of Collator::AsciiRanks on two whole texts: -1, 0 or 1, or kUndecided.
-int CompareByRanks(const std::array<uint8_t, 128>& ranks, std::string_view a, std::string_view b) {
+int CompareByRanks(const std::array<uint8_t, 128>& ranks, bool printableRanked, std::string_view a,
+                   std::string_view b) {
     const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
+    size_t i = 0;
+    // Lines that sort next to each other share long starts. Where every printable ASCII
+    // character has a rank, sixteen bytes at a time that are equal and printable are passed
+    // over, as the loop below would pass over them one by one.
+    if (printableRanked)
+        for (; i + 16 <= n; i += 16) {
+            const Bytes16 x = Load16(a.data() + i), y = Load16(b.data() + i);
+            if (const size_t k = FirstLane((x != y) | (x < ' ') | (x > '~')); k < 16) {
+                i += k;
+                break;
+            }
+        }
+    for (; i < n; ++i) {
         if (a[i] == b[i]) {
             if (!Ranked(ranks, a[i])) return kUndecided;
             continue;
@@ -107,7 +121,11 @@ void Widen(std::string_view line, char16_t* out) {
 
 CollatedLines::CollatedLines(const StringList& lines, const Collator& collator)
     : lines_(&lines), collator_(&collator), ranks_(collator.AsciiRanks()) {
-    if (ranks_) return;
+    if (ranks_) {
+        printableRanked_ = std::all_of(ranks_->begin() + 0x20, ranks_->begin() + 0x7F,
+                                       [](uint8_t rank) { return rank != 0; });
+        return;
+    }
     size_t total = 0;
     for (const auto& l : lines) total += l.size();
     text_.resize(total);
@@ -123,7 +141,7 @@ CollatedLines::CollatedLines(const StringList& lines, const Collator& collator)
 
 int CollatedLines::Compare(size_t a, size_t b) const {
     if (!ranks_) return collator_->CompareUtf16(Line16(a), Line16(b));
-    const int c = CompareByRanks(*ranks_, (*lines_)[a], (*lines_)[b]);
+    const int c = CompareByRanks(*ranks_, printableRanked_, (*lines_)[a], (*lines_)[b]);
     return c != kUndecided ? c : collator_->CompareUtf16(Wide(a), Wide(b));
 }
 

@@ -50,6 +50,7 @@ class CollatedLines {
     const StringList* lines_;
     const Collator* collator_;
     const std::array<uint8_t, 128>* ranks_;  // null: no shortcut, the UTF-16 text below is used
+    bool printableRanked_ = false;           // every character from " " to "~" has a rank
     std::u16string text_;
     std::vector<size_t> start_;                 // line i is text_[start_[i], start_[i + 1])
     mutable std::vector<std::u16string> wide_;  // by line; not yet made while its size differs
