@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <iterator>
 #include <numeric>
@@ -164,10 +165,11 @@ std::vector<size_t> CollatedLines::StableOrder(std::vector<bool>* sameAsPrevious
 std::vector<size_t> CollatedLines::OrderByRanks(std::vector<bool>* sameAsPrevious) const {
     // Each line is represented by the ranks of its first ranked characters after the start
     // that all lines share (hit lines all begin with "<P><A HREF="http://"); where those do
-    // not decide, the lines are compared in full.
-    constexpr size_t kPrefix = 48;
+    // not decide, the lines are compared in full. The ranks are packed eight to a word, the
+    // first in the highest byte, so that a comparison of words orders as one of the ranks.
+    constexpr size_t kWords = 6, kPrefix = 8 * kWords;
     struct Entry {
-        std::array<uint8_t, kPrefix> key;
+        std::array<uint64_t, kWords> key;
         uint8_t valid;     // ranked characters after the shared start, at most kPrefix
         bool complete;     // they end the line
         bool nextIsAscii;  // the character after them is ASCII (or there is none)
@@ -191,38 +193,46 @@ std::vector<size_t> CollatedLines::OrderByRanks(std::vector<bool>* sameAsPreviou
 
     std::vector<Entry> entries(n);
     for (size_t i = 0; i < n; ++i) {
-        const std::string& l = lines[i];
-        Entry& e = entries[i];
-        e.key.fill(0);
+        const std::string_view l =
+            std::string_view(lines[i]).substr(std::min(shared, lines[i].size()));
+        const std::string_view head = l.substr(0, kPrefix);
         size_t k = 0;
-        while (k < kPrefix && shared + k < l.size() && Ranked(ranks, l[shared + k])) {
-            e.key[k] = ranks[static_cast<unsigned char>(l[shared + k])];
-            ++k;
+        if (printableRanked_ && head.size() == kPrefix)
+            for (; k < kPrefix; k += 16)
+                if (const size_t lane = FirstLane((Load16(head.data() + k) < ' ') |
+                                                  (Load16(head.data() + k) > '~'));
+                    lane < 16) {
+                    k += lane;
+                    break;
+                }
+        while (k < head.size() && Ranked(ranks, head[k])) ++k;
+        uint8_t bytes[kPrefix] = {};
+        for (size_t j = 0; j < k; ++j) bytes[j] = ranks[static_cast<unsigned char>(head[j])];
+        Entry& e = entries[i];
+        for (size_t w = 0; w < kWords; ++w) {
+            uint64_t word = 0;
+            for (size_t j = 0; j < 8; ++j) word = word << 8 | bytes[8 * w + j];
+            e.key[w] = word;
         }
         e.valid = static_cast<uint8_t>(k);
-        e.complete = shared + k == l.size();
-        e.nextIsAscii = shared + k >= l.size() || static_cast<unsigned char>(l[shared + k]) < 0x80;
+        e.complete = k == l.size();
+        e.nextIsAscii = k >= l.size() || static_cast<unsigned char>(l[k]) < 0x80;
         e.index = static_cast<uint32_t>(i);
     }
-    auto firstDifference = [](const Entry& a, const Entry& b, size_t m) {
-        size_t d = 0;
-        for (; d + 8 <= m; d += 8) {
-            uint64_t x, y;
-            std::memcpy(&x, a.key.data() + d, 8);
-            std::memcpy(&y, b.key.data() + d, 8);
-            if (x != y) break;
-        }
-        while (d < m && a.key[d] == b.key[d]) ++d;
-        return d;
-    };
     auto compare = [&](const Entry& a, const Entry& b) {
         const size_t m = std::min(a.valid, b.valid);
-        const size_t d = firstDifference(a, b, m);
+        // The first rank that differs, at d (m where the first m agree).
+        size_t d = m, w = 0;
+        for (; 8 * w < m; ++w)
+            if (a.key[w] != b.key[w]) {
+                d = std::min<size_t>(m, 8 * w + std::countl_zero(a.key[w] ^ b.key[w]) / 8);
+                break;
+            }
         if (d < m) {
             // The characters after the difference: ranked ones in the key, or the end.
             const bool aNext = d + 1 < a.valid || (d + 1 == a.valid && a.nextIsAscii);
             const bool bNext = d + 1 < b.valid || (d + 1 == b.valid && b.nextIsAscii);
-            if (aNext && bNext) return a.key[d] < b.key[d] ? -1 : 1;
+            if (aNext && bNext) return a.key[w] < b.key[w] ? -1 : 1;
         } else if (a.valid == b.valid) {
             if (a.complete && b.complete) return 0;
         } else if (a.valid < b.valid ? a.complete : b.complete) {
