@@ -1,7 +1,7 @@
 #include "core/results/html_stuff.h"
 
+#include <cstdint>
 #include <functional>
-#include <unordered_map>
 
 #include "core/publisher.h"
 #include "core/results/collated_lines.h"
@@ -473,19 +473,29 @@ StringList DropDuplicateLinks(StringList& in, std::vector<bool>& unchanged) {
 // Hits with one key that the walk left apart, because other hits sort between them: of each
 // group the longest line stays, of equally long ones the later. An empty key is no link.
 void DropRepeatedKeys(StringList& lines, std::vector<bool>& unchanged) {
-    std::unordered_map<std::string_view, size_t> best;  // key -> the line that stays so far
-    best.reserve(lines.size());
+    // Key -> the line that stays so far, in a table open at every slot that holds no line:
+    // no allocation per key.
+    std::vector<std::string_view> keys(lines.size());
+    size_t slots = 16;
+    while (slots < 2 * lines.size()) slots *= 2;
+    constexpr uint32_t kFree = UINT32_MAX;
+    std::vector<uint32_t> best(slots, kFree);
     std::vector<bool> drop(lines.size(), false);
     bool any = false;
     for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string_view key = LinkKeyView(lines[i]);
+        const std::string_view key = keys[i] = LinkKeyView(lines[i]);
         if (key.empty()) continue;
-        const auto [it, fresh] = best.try_emplace(key, i);
-        if (fresh) continue;
+        size_t at = std::hash<std::string_view>()(key) & (slots - 1);
+        while (best[at] != kFree && keys[best[at]] != key) at = (at + 1) & (slots - 1);
+        uint32_t& stays = best[at];
+        if (stays == kFree) {
+            stays = static_cast<uint32_t>(i);
+            continue;
+        }
         any = true;
-        if (lines[i].size() >= lines[it->second].size()) {
-            drop[it->second] = true;
-            it->second = i;
+        if (lines[i].size() >= lines[stays].size()) {
+            drop[stays] = true;
+            stays = static_cast<uint32_t>(i);
         } else {
             drop[i] = true;
         }
