@@ -184,7 +184,8 @@ std::vector<size_t> CollatedLines::OrderByRanks(std::vector<bool>* sameAsPreviou
         const std::string& first = lines[0];
         while (shared < first.size() && Ranked(ranks, first[shared])) ++shared;
         for (size_t i = 1; i < n && shared > 0; ++i) {
-            const std::string& l = lines[i];
+            const std::string_view l = lines[i];
+            if (l.substr(0, shared) == std::string_view(first).substr(0, shared)) continue;
             size_t k = 0;
             while (k < shared && k < l.size() && l[k] == first[k]) ++k;
             shared = k;
@@ -210,9 +211,9 @@ std::vector<size_t> CollatedLines::OrderByRanks(std::vector<bool>* sameAsPreviou
         for (size_t j = 0; j < k; ++j) bytes[j] = ranks[static_cast<unsigned char>(head[j])];
         Entry& e = entries[i];
         for (size_t w = 0; w < kWords; ++w) {
-            uint64_t word = 0;
-            for (size_t j = 0; j < 8; ++j) word = word << 8 | bytes[8 * w + j];
-            e.key[w] = word;
+            std::memcpy(&e.key[w], bytes + 8 * w, 8);
+            if constexpr (std::endian::native == std::endian::little)
+                e.key[w] = __builtin_bswap64(e.key[w]);
         }
         e.valid = static_cast<uint8_t>(k);
         e.complete = k == l.size();
