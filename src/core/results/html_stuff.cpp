@@ -128,8 +128,8 @@ constexpr std::string_view kNoDescription = "Keine Beschreibung verf\xFCgbar";
 // A line (trimmed left) with more "<" than ">" gets the next line joined to it: its tokens
 // up to the open one are the same either way, so the line is split at once while the two
 // are counted, and only the open token is carried into the joined text, which goes to `made`.
-TokenViews Tokenize(const StringList& lines, std::deque<std::string>& made,
-                    std::string_view* base) {
+template <class Lines>
+TokenViews Tokenize(const Lines& lines, std::deque<std::string>& made, std::string_view* base) {
     TokenViews out;
     out.reserve(lines.size() * 8);
     // Splits s from `pos` on, the current token starting at `start`; leaves `start` at the
@@ -247,7 +247,10 @@ StringList SplitIntoTags(const StringList& lines) {
     return StringList(tokens.begin(), tokens.end());
 }
 
-PageTokens SplitTagViews(const StringList& lines) {
+namespace {
+
+template <class Lines>
+PageTokens SplitTagViewsOf(const Lines& lines) {
     PageTokens page;
     std::string_view base;
     page.tokens = Tokenize(lines, page.made, &base);
@@ -264,6 +267,13 @@ PageTokens SplitTagViews(const StringList& lines) {
                     t = linked;
                 }
     return page;
+}
+
+}  // namespace
+
+PageTokens SplitTagViews(const StringList& lines) { return SplitTagViewsOf(lines); }
+PageTokens SplitTagViews(const std::vector<std::string_view>& lines) {
+    return SplitTagViewsOf(lines);
 }
 
 void SplitTags(StringList& list) {

@@ -50,6 +50,7 @@ struct PageTokens {
     std::deque<std::string> made;
 };
 PageTokens SplitTagViews(const StringList& lines);
+PageTokens SplitTagViews(const std::vector<std::string_view>& lines);
 
 // Page lines to tokens (tags and text runs); anchors get the page's base link in front of
 // their link.

@@ -308,14 +308,25 @@ void RemoveRankingDecorations(StringList& tokens) {
     RemoveRankingDecorationsIn(tokens, [](std::string_view) { return true; });
 }
 
-StringList PageHits(const StringList& pageLines, const JunkList& junk) {
-    PageTokens page = SplitTagViews(pageLines);
+namespace {
+
+StringList HitsOfPage(PageTokens page, const JunkList& junk) {
     // KeepAnchorsAndText looks at one token alone too, so it joins that pass. A token of a
     // page holds a "<" only at its start (none once rank numbers went), so its first three
     // bytes tell.
     RemoveRankingDecorationsIn(page.tokens,
                                [](std::string_view t) { return IsAnchorOrText(t.substr(0, 3)); });
     return BuildHits(page.tokens, junk);
+}
+
+}  // namespace
+
+StringList PageHits(const StringList& pageLines, const JunkList& junk) {
+    return HitsOfPage(SplitTagViews(pageLines), junk);
+}
+
+StringList PageHits(std::string_view pageText, const JunkList& junk) {
+    return HitsOfPage(SplitTagViews(SplitLineViews(pageText)), junk);
 }
 
 void RankHits(StringList& hits, const SearchWordTable& words, const Collator& collator) {
@@ -390,17 +401,12 @@ MergeOutcome MergeResults(std::string_view dataDirectory, std::span<const std::s
         if (id.empty()) continue;
         const std::string path = pages.Find(id);
         if (path.empty()) continue;
-        StringList pageLines;
-        {
-            // The text goes as soon as it is split, before the hits are cut out of the lines.
-            const auto bytes = ReadFile(path);
-            if (!bytes) {
-                outcome.failedPath = path;
-                return outcome;
-            }
-            pageLines = SplitLines(*bytes);
+        const auto bytes = ReadFile(path);
+        if (!bytes) {
+            outcome.failedPath = path;
+            return outcome;
         }
-        StringList pageHits = PageHits(pageLines, junk);
+        StringList pageHits = PageHits(*bytes, junk);
         hits.insert(hits.end(), std::make_move_iterator(pageHits.begin()),
                     std::make_move_iterator(pageHits.end()));
     }

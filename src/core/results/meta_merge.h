@@ -51,8 +51,9 @@ long RelevanceScore(std::string_view hit, const SearchWordTable& words);
 // percentages, relevance notes and the rank numbers in front of titles.
 void RemoveRankingDecorations(StringList& tokens);
 
-// The hit lines of one engine result page, junk left out.
+// The hit lines of one engine result page, junk left out; from its lines or its text.
 StringList PageHits(const StringList& pageLines, const JunkList& junk);
+StringList PageHits(std::string_view pageText, const JunkList& junk);
 
 // Ranks hits: higher score first, within one score the collator's order; of lines that
 // compare equal within one score only the first stays.
