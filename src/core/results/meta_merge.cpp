@@ -177,6 +177,9 @@ OccurrenceCounter::OccurrenceCounter(std::string_view word, bool upperText)
         for (size_t j = 0; j < m; ++j)
             for (int b = 'a'; b <= 'z'; ++b)
                 set(j, b, next_[j * 256 + static_cast<size_t>(b - 32)]);
+    auto otherCase = [&](char c) { return upper_ && c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
+    const char ends[] = {word_[0], otherCase(word_[0]), word_[m - 1], otherCase(word_[m - 1])};
+    for (size_t k = 0; k < 4; ++k) ends_[k].fill(byte(ends[k]));
 }
 
 size_t OccurrenceCounter::Count(std::string_view text) const {
@@ -212,9 +215,8 @@ size_t OccurrenceCounter::Find(std::string_view text, size_t from) const {
         while (k < m && at(i + k) == word_[k]) ++k;
         return k == m;
     };
-    auto otherCase = [&](char c) { return upper_ && c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
-    const Bytes16 first = Repeated16(word_[0]), firstOther = Repeated16(otherCase(word_[0]));
-    const Bytes16 last = Repeated16(word_[m - 1]), lastOther = Repeated16(otherCase(word_[m - 1]));
+    auto end = [&](size_t k) { return Load16(reinterpret_cast<const char*>(ends_[k].data())); };
+    const Bytes16 first = end(0), firstOther = end(1), last = end(2), lastOther = end(3);
     size_t i = from;
     for (; i + m - 1 + 16 <= text.size(); i += 16) {
         const Bytes16 a = Load16(text.data() + i), b = Load16(text.data() + i + m - 1);

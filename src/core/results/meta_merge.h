@@ -42,6 +42,9 @@ class OccurrenceCounter {
     std::string word_;
     bool upper_;
     std::vector<uint8_t> next_;  // words up to 255 characters: state * 256 + byte -> state
+    // The first and the last character, each also in the other case where that counts,
+    // sixteen times over for Find.
+    std::array<std::array<unsigned char, 16>, 4> ends_{};
 };
 
 // Sum of the counts of the words in the upper-cased hit, less the count of "NEWSGROUP".
