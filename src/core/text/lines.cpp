@@ -70,7 +70,11 @@ std::string CfgLineReader::ReadLine(size_t keep) {
 std::optional<std::string> ReadFile(const std::string& path) {
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return std::nullopt;
+    // Read into room for the whole file at once: a big page is never copied to a grown buffer.
     std::string data;
+    struct stat st;
+    if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        data.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
