@@ -40,9 +40,51 @@ inline bool BeginsWithUpper(std::string_view text, std::string_view upperPattern
 
 // Sixteen bytes compared at once; the compilers make vector instructions of it where the
 // machine has them. A comparison sets every byte of the lanes where it holds.
+#if (defined(__GNUC__) || defined(__clang__)) && !defined(FINDLARK_PLAIN_LANES)
 using Bytes16 = unsigned char __attribute__((vector_size(16)));
 
 inline Bytes16 Repeated16(char c) { return Bytes16{} + static_cast<unsigned char>(c); }
+#else
+// Compilers without vector types (and builds with FINDLARK_PLAIN_LANES) get the same lanes
+// as an array, worked lane by lane.
+struct Bytes16 {
+    unsigned char lane[16];
+    unsigned char& operator[](size_t k) { return lane[k]; }
+};
+
+inline Bytes16 Repeated16(char c) {
+    Bytes16 r;
+    std::memset(r.lane, static_cast<unsigned char>(c), 16);
+    return r;
+}
+
+template <class Op>
+Bytes16 EachLane(const Bytes16& a, const Bytes16& b, Op op) {
+    Bytes16 r;
+    for (size_t k = 0; k < 16; ++k)
+        r.lane[k] = static_cast<unsigned char>(op(a.lane[k], b.lane[k]));
+    return r;
+}
+inline Bytes16 operator|(const Bytes16& a, const Bytes16& b) {
+    return EachLane(a, b, [](unsigned x, unsigned y) { return x | y; });
+}
+inline Bytes16 operator|(const Bytes16& a, int b) { return a | Repeated16(static_cast<char>(b)); }
+inline Bytes16 operator&(const Bytes16& a, const Bytes16& b) {
+    return EachLane(a, b, [](unsigned x, unsigned y) { return x & y; });
+}
+inline Bytes16 operator==(const Bytes16& a, const Bytes16& b) {
+    return EachLane(a, b, [](unsigned x, unsigned y) { return x == y ? 0xFF : 0; });
+}
+inline Bytes16 operator!=(const Bytes16& a, const Bytes16& b) {
+    return EachLane(a, b, [](unsigned x, unsigned y) { return x != y ? 0xFF : 0; });
+}
+inline Bytes16 operator<(const Bytes16& a, char c) {
+    return EachLane(a, Repeated16(c), [](unsigned x, unsigned y) { return x < y ? 0xFF : 0; });
+}
+inline Bytes16 operator>(const Bytes16& a, char c) {
+    return EachLane(a, Repeated16(c), [](unsigned x, unsigned y) { return x > y ? 0xFF : 0; });
+}
+#endif
 
 inline Bytes16 Load16(const char* p) {
     Bytes16 v;
