@@ -128,10 +128,13 @@ constexpr std::string_view kNoDescription = "Keine Beschreibung verf\xFCgbar";
 // A line (trimmed left) with more "<" than ">" gets the next line joined to it: its tokens
 // up to the open one are the same either way, so the line is split at once while the two
 // are counted, and only the open token is carried into the joined text, which goes to `made`.
-template <class Lines>
-TokenViews Tokenize(const Lines& lines, std::deque<std::string>& made, std::string_view* base) {
+// `forEachLine(line)` calls `line` with each line in turn; `expected` is a guess of the number of
+// tokens.
+template <class ForEachLine>
+TokenViews Tokenize(const ForEachLine& forEachLine, size_t expected, std::deque<std::string>& made,
+                    std::string_view* base) {
     TokenViews out;
-    out.reserve(lines.size() * 8);
+    out.reserve(expected);
     // Splits s from `pos` on, the current token starting at `start`; leaves `start` at the
     // token still open at the end and gives the count of "<" less ">" from `pos` on.
     auto split = [&](std::string_view s, size_t pos, size_t& start) {
@@ -153,19 +156,39 @@ TokenViews Tokenize(const Lines& lines, std::deque<std::string>& made, std::stri
             }
         }
     };
-    for (size_t i = 0; i < lines.size(); ++i) {
-        std::string_view s = TrimLeftView(lines[i]);
+    // What is left open of a line with more "<" than ">" (the last token, or nothing when the
+    // line ends in ">"), waiting for the next line to be joined to it; the last line of all has
+    // none to wait for and keeps it as it is.
+    std::string_view open;
+    bool waiting = false;
+    forEachLine([&](std::string_view line) {
+        std::string_view s;
         size_t start = 0;
-        if (split(s, 0, start) > 0 && i + 1 < lines.size()) {
-            std::string& joined = made.emplace_back(s.substr(start));
-            joined += lines[++i];
+        if (waiting) {
+            waiting = false;
+            std::string& joined = made.emplace_back(open);
+            joined += line;
             s = joined;
-            start = 0;
-            split(s, s.size() - lines[i].size(), start);
+            split(s, s.size() - line.size(), start);
+        } else {
+            s = TrimLeftView(line);
+            if (split(s, 0, start) > 0) {
+                open = s.substr(start);
+                waiting = true;
+                return;
+            }
         }
         if (start < s.size()) out.push_back(s.substr(start));
-    }
+    });
+    if (waiting && !open.empty()) out.push_back(open);
     return out;
+}
+
+// The lines of a string list, one after the other.
+auto EachOf(const StringList& lines) {
+    return [&lines](const auto& line) {
+        for (const std::string& l : lines) line(l);
+    };
 }
 
 std::string_view LinkKeyView(std::string_view hit) {
@@ -243,17 +266,17 @@ size_t CountChar(std::string_view text, char ch) {
 
 StringList SplitIntoTags(const StringList& lines) {
     std::deque<std::string> made;
-    const TokenViews tokens = Tokenize(lines, made, nullptr);
+    const TokenViews tokens = Tokenize(EachOf(lines), lines.size() * 8, made, nullptr);
     return StringList(tokens.begin(), tokens.end());
 }
 
 namespace {
 
-template <class Lines>
-PageTokens SplitTagViewsOf(const Lines& lines) {
+template <class ForEachLine>
+PageTokens SplitTagViewsOf(const ForEachLine& forEachLine, size_t expected) {
     PageTokens page;
     std::string_view base;
-    page.tokens = Tokenize(lines, page.made, &base);
+    page.tokens = Tokenize(forEachLine, expected, page.made, &base);
     if (const size_t q = base.find('"'); q != std::string_view::npos) base.remove_prefix(q + 1);
     if (const size_t q = base.find('"'); q != std::string_view::npos) base = base.substr(0, q);
     // An anchor without a double quote has no place for the base link and stays as it is.
@@ -271,9 +294,15 @@ PageTokens SplitTagViewsOf(const Lines& lines) {
 
 }  // namespace
 
-PageTokens SplitTagViews(const StringList& lines) { return SplitTagViewsOf(lines); }
-PageTokens SplitTagViews(const std::vector<std::string_view>& lines) {
-    return SplitTagViewsOf(lines);
+PageTokens SplitTagViews(const StringList& lines) {
+    return SplitTagViewsOf(EachOf(lines), lines.size() * 8);
+}
+
+PageTokens SplitTagViews(std::string_view text) {
+    // The lines are taken as they are found, without a list of them; a token of a result page
+    // is rarely shorter than 16 bytes.
+    return SplitTagViewsOf([text](const auto& line) { ForEachLine(text, line); },
+                           text.size() / 16 + 16);
 }
 
 void SplitTags(StringList& list) {

@@ -50,7 +50,8 @@ struct PageTokens {
     std::deque<std::string> made;
 };
 PageTokens SplitTagViews(const StringList& lines);
-PageTokens SplitTagViews(const std::vector<std::string_view>& lines);
+// The same for the lines of a text (SplitLines), as views into the text.
+PageTokens SplitTagViews(std::string_view text);
 
 // Page lines to tokens (tags and text runs); anchors get the page's base link in front of
 // their link.

@@ -328,10 +328,9 @@ StringList PageHits(const StringList& pageLines, const JunkList& junk) {
 }
 
 StringList PageHits(std::string_view pageText, const JunkList& junk) {
-    // The tokens are views into the text itself, so the list of lines goes before the hits
-    // are made: of a big page, no more than the text and its tokens exist at once.
-    PageTokens tokens = SplitTagViews(SplitLineViews(pageText));
-    return HitsOfPage(std::move(tokens), junk);
+    // The lines are split into tokens as they are found, without a list of them: of a big
+    // page, no more than the text and its tokens exist at once.
+    return HitsOfPage(SplitTagViews(pageText), junk);
 }
 
 void RankHits(StringList& hits, const SearchWordTable& words, const Collator& collator) {
