@@ -85,8 +85,12 @@ int CompareByRanks(const std::array<uint8_t, 128>& ranks, bool printableRanked, 
 template <class Entry, class Compare>
 std::vector<size_t> SortedOrder(std::vector<Entry>& entries, const Compare& compare,
                                 std::vector<bool>* sameAsPrevious) {
-    std::stable_sort(entries.begin(), entries.end(),
-                     [&](const Entry& a, const Entry& b) { return compare(a, b) < 0; });
+    // Entries that compare equal keep their order, as in a stable sort: their index decides.
+    // Sorting in place so is quicker than the merging of a stable sort.
+    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+        const int c = compare(a, b);
+        return c < 0 || (c == 0 && a.index < b.index);
+    });
     const size_t n = entries.size();
     std::vector<size_t> order(n);
     for (size_t k = 0; k < n; ++k) order[k] = entries[k].index;
