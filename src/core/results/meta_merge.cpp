@@ -180,6 +180,9 @@ OccurrenceCounter::OccurrenceCounter(std::string_view word, bool upperText)
     auto otherCase = [&](char c) { return upper_ && c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
     const char ends[] = {word_[0], otherCase(word_[0]), word_[m - 1], otherCase(word_[m - 1])};
     for (size_t k = 0; k < 4; ++k) ends_[k].fill(byte(ends[k]));
+    for (int b = 0; b < 256; ++b)
+        for (size_t j = 0; j + 1 < m; ++j)
+            endsStart_[static_cast<size_t>(b)] |= next_[j * 256 + static_cast<size_t>(b)] == j + 1;
 }
 
 size_t OccurrenceCounter::Count(std::string_view text) const {
@@ -195,9 +198,11 @@ size_t OccurrenceCounter::Count(std::string_view text) const {
     size_t count = 0;
     size_t kept = 0;  // the walk stands at state 0 here
     for (size_t at = Find(text, 0); at != std::string_view::npos; at = Find(text, kept)) {
+        // A start of the word that the kept text ends in ends in the character in front.
         uint8_t state = 0;
-        for (size_t i = std::max(kept, at >= m - 1 ? at - (m - 1) : 0); i < at; ++i)
-            state = next_[size_t{state} * 256 + static_cast<unsigned char>(text[i])];
+        if (at > kept && endsStart_[static_cast<unsigned char>(text[at - 1])])
+            for (size_t i = std::max(kept, at >= m - 1 ? at - (m - 1) : 0); i < at; ++i)
+                state = next_[size_t{state} * 256 + static_cast<unsigned char>(text[i])];
         if (state != 0) return Walk(text);
         ++count;
         kept = at + m;

@@ -45,6 +45,7 @@ class OccurrenceCounter {
     // The first and the last character, each also in the other case where that counts,
     // sixteen times over for Find.
     std::array<std::array<unsigned char, 16>, 4> ends_{};
+    std::array<bool, 256> endsStart_{};  // the byte can end a start of the word shorter than it
 };
 
 // Sum of the counts of the words in the upper-cased hit, less the count of "NEWSGROUP".
