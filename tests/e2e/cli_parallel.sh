@@ -9,10 +9,7 @@ now_ms() { date +%s%3N; }
 
 # The demo engines, with every answer held back 100 ms.
 data=$work/demo
-python3 "$src/demo/demo_engines.py" --data-dir "$data" --lifetime 300 --latency 100 >"$work/port" &
-pids+=($!)
-for _ in $(seq 100); do grep -q '^port ' "$work/port" 2>/dev/null && break; sleep 0.05; done
-grep -q '^port ' "$work/port" || fail "demo engines did not start"
+start_demo "$data" "$work/port" --latency 100
 "$cli" search --data-dir "$data" --on-error skip Hausboot </dev/null >"$work/one" 2>&1 || fail "search exited $?"
 "$cli" search --data-dir "$data" --parallel 36 Hausboot </dev/null >"$work/all" 2>&1 || fail "parallel search exited $?"
 cat "$work/all"

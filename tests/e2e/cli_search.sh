@@ -7,10 +7,7 @@ set -euo pipefail
 
 # A run on every demo engine, with a German query.
 data=$work/demo
-python3 "$src/demo/demo_engines.py" --data-dir "$data" --lifetime 300 >"$work/port" &
-pids+=($!)
-for _ in $(seq 100); do grep -q '^port ' "$work/port" 2>/dev/null && break; sleep 0.05; done
-grep -q '^port ' "$work/port" || fail "demo engines did not start"
+start_demo "$data" "$work/port"
 
 "$cli" search --data-dir "$data" -- Hausboot mieten Müritz </dev/null >"$work/out" 2>"$work/err" || fail "search exited $?"
 cat "$work/out"
@@ -33,11 +30,8 @@ grep -aq 'Hausboot mieten M'$'\xfc''ritz' "$data/Suchergebnis.htm" || fail "summ
 # fails and the reason follows the failure line.
 bash "$src/demo/make_certificates.sh" "$work/certs"
 tls=$work/tls
-python3 "$src/demo/demo_engines.py" --data-dir "$tls" --lifetime 300 \
-  --tls-cert "$work/certs/server.pem" --tls-key "$work/certs/server.key" >"$work/tlsport" &
-pids+=($!)
-for _ in $(seq 100); do grep -q '^tls-port ' "$work/tlsport" 2>/dev/null && break; sleep 0.05; done
-grep -q '^tls-port ' "$work/tlsport" || fail "demo TLS engine did not start"
+PORT_KEY=tls-port start_demo "$tls" "$work/tlsport" \
+  --tls-cert "$work/certs/server.pem" --tls-key "$work/certs/server.key"
 SSL_CERT_FILE=$work/certs/ca.pem "$cli" search --data-dir "$tls" --engines 4 Hausboot </dev/null >"$work/out" 2>&1 ||
   fail "TLS search exited $?"
 grep -qF "Abfrage erfolgreich: 1" "$work/out" || fail "TLS engine failed: $(cat "$work/out")"

@@ -7,10 +7,7 @@ set -euo pipefail
 . "$(dirname "$0")/../support/e2e.sh"
 
 data=$work/demo
-python3 "$src/demo/demo_engines.py" --data-dir "$data" --lifetime 300 >"$work/port" &
-pids+=($!)
-for _ in $(seq 100); do grep -q '^port ' "$work/port" 2>/dev/null && break; sleep 0.05; done
-grep -q '^port ' "$work/port" || fail "demo engines did not start"
+start_demo "$data" "$work/port"
 port=$(awk '{print $2}' "$work/port")
 before=$(find "$data" -mindepth 1 -printf "%P %s %T@\n" | sort)
 

@@ -14,3 +14,14 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 export LC_ALL=C.UTF-8
+# start_demo DATA_DIR PORT_FILE [ARG...]: the demo engine server in the background, serving
+# DATA_DIR, until it has written the line with the port named by PORT_KEY (default "port") into
+# PORT_FILE.
+start_demo() {
+  local data=$1 out=$2 key=${PORT_KEY:-port}
+  shift 2
+  python3 "$src/demo/demo_engines.py" --data-dir "$data" --lifetime 300 "$@" >"$out" &
+  pids+=($!)
+  for _ in $(seq 100); do grep -q "^$key " "$out" 2>/dev/null && return 0; sleep 0.05; done
+  fail "demo engines did not start"
+}
