@@ -76,17 +76,25 @@ size_t RankNumbersLength(std::string_view token) {
 void DropFront(std::string& token, size_t n) { token.erase(0, n); }
 void DropFront(std::string_view& token, size_t n) { token.remove_prefix(n); }
 
-// RemoveRankingDecorations, keeping only the tokens that pass `keep` afterwards.
+// The link text of the "similar sites" links, which go with a token on either side.
+constexpr std::string_view kSimilarSites = "[&#196;hnliche Sites]";
+
+// RemoveRankingDecorations, keeping only the tokens that pass `keep` afterwards. Without
+// `similarSites` no token begins with that marker.
 template <class Tokens, class Keep>
-void RemoveRankingDecorationsIn(Tokens& tokens, const Keep& keep) {
-    DeleteMarkerBlock(tokens, "[&#196;hnliche Sites]", 1, 1);
+void RemoveRankingDecorationsIn(Tokens& tokens, bool similarSites, const Keep& keep) {
+    if (similarSites) DeleteMarkerBlock(tokens, kSimilarSites, 1, 1);
     // The two markers without neighbours and the rank numbers each look at one token alone,
     // so one pass does all three.
     size_t kept = 0;
     for (auto& t : tokens) {
-        const std::string_view v = TrimLeftView(t);
-        if (BeginsWith(v, "%") || BeginsWith(v, "&nbsp;(100%&nbsp;relevant)")) continue;
-        if (const size_t n = RankNumbersLength(t)) DropFront(t, n);
+        // Most tokens begin with a byte that no decoration begins with, blanks included.
+        const char c = std::string_view(t).empty() ? '\0' : t[0];
+        if (IsTrimmable(c) || c == '%' || c == '&' || (c >= '1' && c <= '9')) {
+            const std::string_view v = TrimLeftView(t);
+            if (BeginsWith(v, "%") || BeginsWith(v, "&nbsp;(100%&nbsp;relevant)")) continue;
+            if (const size_t n = RankNumbersLength(t)) DropFront(t, n);
+        }
         if (!keep(t)) continue;
         if (&tokens[kept] != &t) tokens[kept] = std::move(t);
         ++kept;
@@ -312,30 +320,41 @@ long RelevanceScore(std::string_view hit, const SearchWordTable& words) {
 }
 
 void RemoveRankingDecorations(StringList& tokens) {
-    RemoveRankingDecorationsIn(tokens, [](std::string_view) { return true; });
+    RemoveRankingDecorationsIn(tokens, true, [](std::string_view) { return true; });
 }
 
 namespace {
 
-StringList HitsOfPage(PageTokens page, const JunkList& junk) {
+// `similarSites`: a token may begin with that marker. A page token is a piece of a line or
+// one of the made ones, so it can only where a line or a made token holds the marker.
+StringList HitsOfPage(PageTokens page, bool similarSites, const JunkList& junk) {
+    similarSites = similarSites || std::ranges::any_of(page.made, [](std::string_view m) {
+                       return Contains(m, kSimilarSites);
+                   });
     // KeepAnchorsAndText looks at one token alone too, so it joins that pass. A token of a
-    // page holds a "<" only at its start (none once rank numbers went), so its first three
-    // bytes tell.
-    RemoveRankingDecorationsIn(page.tokens,
-                               [](std::string_view t) { return IsAnchorOrText(t.substr(0, 3)); });
+    // page holds a "<" only at its start (none once rank numbers went), so it is text unless
+    // it begins with one, and an anchor or other tag whose name begins with A by its next
+    // bytes.
+    RemoveRankingDecorationsIn(page.tokens, similarSites, [](std::string_view t) {
+        if (t.empty() || t[0] != '<') return true;
+        const size_t a = t.size() > 1 && t[1] == '/' ? 2 : 1;
+        return a < t.size() && UpperAscii(t[a]) == 'A';
+    });
     return BuildHits(page.tokens, junk);
 }
 
 }  // namespace
 
 StringList PageHits(const StringList& pageLines, const JunkList& junk) {
-    return HitsOfPage(SplitTagViews(pageLines), junk);
+    const bool similarSites = std::ranges::any_of(
+        pageLines, [](std::string_view line) { return Contains(line, kSimilarSites); });
+    return HitsOfPage(SplitTagViews(pageLines), similarSites, junk);
 }
 
 StringList PageHits(std::string_view pageText, const JunkList& junk) {
     // The lines are split into tokens as they are found, without a list of them: of a big
     // page, no more than the text and its tokens exist at once.
-    return HitsOfPage(SplitTagViews(pageText), junk);
+    return HitsOfPage(SplitTagViews(pageText), Contains(pageText, kSimilarSites), junk);
 }
 
 void RankHits(StringList& hits, const SearchWordTable& words, const Collator& collator) {

@@ -175,6 +175,29 @@ TEST(RemoveRankingDecorations, StripsInTheFixedOrder) {
     }
 }
 
+// The "similar sites" links go with their neighbours also where the marker is only whole once
+// a line with an open tag got the next one joined to it.
+TEST(PageHits, DropsSimilarSitesLinksAlsoAcrossAJoinedLine) {
+    const JunkList junk = LoadJunkList();
+    const std::string a = "<A HREF=\"http://a.example/\">A</A>";
+    const std::string pages[] = {
+        a + " <A HREF=\"/s\">[&#196;hnliche Sites]</A>\nD\n",
+        a + "<<B>[&#196;hnliche\n Sites]</A> D\n",
+        a + "<<B>[&#196;hnliche\n Sites] x</A> D\n",
+        a + "<<B>[&#196;hnliche\n\n Sites]</A> D\n",
+    };
+    const StringList expected[] = {
+        {"<P>" + a.substr(0, a.size() - 4) + "<BR></A> D"},
+        {"<P>" + a.substr(0, a.size() - 4) + "<BR></A> D"},
+        {"<P>" + a.substr(0, a.size() - 4) + "<BR></A> D"},
+        {"<P>" + a.substr(0, a.size() - 4) + "<BR></A>[&#196;hnlicheSites]<BR></A> D"},
+    };
+    for (size_t i = 0; i < std::size(pages); ++i) {
+        EXPECT_EQ(PageHits(pages[i], junk), expected[i]) << i;
+        EXPECT_EQ(PageHits(SplitLines(pages[i]), junk), expected[i]) << i;
+    }
+}
+
 TEST(RankHits, HigherScoreFirstThenTheCollatorsOrder) {
     const SearchWordTable words = SplitSearchWords("haus");
     std::string many;
