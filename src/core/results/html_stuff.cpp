@@ -446,75 +446,72 @@ void CompleteHit(std::string& hit) { CompleteHitChanged(hit); }
 
 namespace {
 
+// A kept line's link key, as its position in the line (which stays right when the line is
+// moved), and what completion did to the line.
+struct KeptLine {
+    size_t keyAt, keySize;
+    bool unchanged;  // completion left it as it was
+    // The last completion left it as it was, so another one would too.
+    bool settled;
+};
+
+KeptLine KeyOf(const std::string& line) {
+    const std::string_view k = LinkKeyView(line);
+    return {static_cast<size_t>(k.data() - line.data()), k.size(), true, false};
+}
+
+std::string_view KeyIn(const std::string& line, const KeptLine& k) {
+    return std::string_view(line).substr(k.keyAt, k.keySize);
+}
+
 // The walk of RemoveDuplicateLinks without its final sort. The lines before the current
-// index form a stack, the lines after it are still unread, so each removal costs O(1);
-// `unchanged` tells which kept lines completion left as they were.
-StringList DropDuplicateLinks(StringList& in, std::vector<bool>& unchanged) {
+// index form a stack, the lines after it are still unread, so each removal costs O(1).
+// Each line's key is found once, and again only when completion changed the line.
+StringList DropDuplicateLinks(StringList& in, std::vector<KeptLine>& kept) {
     StringList out;
-    std::vector<bool> same;
     out.reserve(in.size());
-    same.reserve(in.size());
-    if (in.empty()) {
-        unchanged.clear();
-        return out;
-    }
-    // Keys are kept as positions in their line, which stay right when the line is moved;
-    // each line's key is found once, and again only when completion changed the line.
-    struct Key {
-        size_t at, size;
-    };
-    auto keyOf = [](const std::string& line) {
-        const std::string_view k = LinkKeyView(line);
-        return Key{static_cast<size_t>(k.data() - line.data()), k.size()};
-    };
-    auto view = [](const std::string& line, Key k) {
-        return std::string_view(line).substr(k.at, k.size);
-    };
-    Key backKey{};
+    kept.clear();
+    kept.reserve(in.size());
+    if (in.empty()) return out;
     auto complete = [&]() {
+        KeptLine& k = kept.back();
+        if (k.settled) return;
         if (CompleteHitChanged(out.back())) {
-            same.back() = false;
-            backKey = keyOf(out.back());
+            k = KeyOf(out.back());
+            k.unchanged = false;
+        } else {
+            k.settled = true;
         }
     };
-    out.push_back(std::move(in[0]));
-    same.push_back(true);
-    backKey = keyOf(out.back());
-    size_t next = 1;
-    Key nextKey = next < in.size() ? keyOf(in[next]) : Key{};
+    size_t next = 0;
+    KeptLine nextKey = KeyOf(in[0]);
+    auto keepNext = [&]() {
+        out.push_back(std::move(in[next++]));
+        kept.push_back(nextKey);
+        if (next < in.size()) nextKey = KeyOf(in[next]);
+    };
+    keepNext();
     while (next < in.size()) {
         complete();
-        if (view(out.back(), backKey) != view(in[next], nextKey)) {
-            out.push_back(std::move(in[next++]));
-            same.push_back(true);
-            backKey = nextKey;
-            if (next < in.size()) nextKey = keyOf(in[next]);
+        if (KeyIn(out.back(), kept.back()) != KeyIn(in[next], nextKey)) {
+            keepNext();
         } else if (out.back().size() > in[next].size()) {
-            if (++next < in.size()) nextKey = keyOf(in[next]);  // the next line goes
+            if (++next < in.size()) nextKey = KeyOf(in[next]);  // the next line goes
         } else {
             out.pop_back();  // this line goes; step back to the one before, if any
-            same.pop_back();
-            if (out.empty()) {
-                out.push_back(std::move(in[next++]));
-                same.push_back(true);
-                backKey = nextKey;
-                if (next < in.size()) nextKey = keyOf(in[next]);
-            } else {
-                backKey = keyOf(out.back());
-            }
+            kept.pop_back();
+            if (out.empty()) keepNext();
         }
     }
     complete();
-    unchanged = std::move(same);
     return out;
 }
 
 // Hits with one key that the walk left apart, because other hits sort between them: of each
 // group the longest line stays, of equally long ones the later. An empty key is no link.
-void DropRepeatedKeys(StringList& lines, std::vector<bool>& unchanged) {
+void DropRepeatedKeys(StringList& lines, std::vector<KeptLine>& kept) {
     // Key -> the line that stays so far, in a table open at every slot that holds no line:
     // no allocation per key.
-    std::vector<std::string_view> keys(lines.size());
     size_t slots = 16;
     while (slots < 2 * lines.size()) slots *= 2;
     constexpr uint32_t kFree = UINT32_MAX;
@@ -522,10 +519,11 @@ void DropRepeatedKeys(StringList& lines, std::vector<bool>& unchanged) {
     std::vector<bool> drop(lines.size(), false);
     bool any = false;
     for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string_view key = keys[i] = LinkKeyView(lines[i]);
+        const std::string_view key = KeyIn(lines[i], kept[i]);
         if (key.empty()) continue;
         size_t at = std::hash<std::string_view>()(key) & (slots - 1);
-        while (best[at] != kFree && keys[best[at]] != key) at = (at + 1) & (slots - 1);
+        while (best[at] != kFree && KeyIn(lines[best[at]], kept[best[at]]) != key)
+            at = (at + 1) & (slots - 1);
         uint32_t& stays = best[at];
         if (stays == kFree) {
             stays = static_cast<uint32_t>(i);
@@ -540,17 +538,17 @@ void DropRepeatedKeys(StringList& lines, std::vector<bool>& unchanged) {
         }
     }
     if (!any) return;
-    size_t kept = 0;
+    size_t k = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
         if (drop[i]) continue;
-        if (kept != i) {
-            lines[kept] = std::move(lines[i]);
-            unchanged[kept] = unchanged[i];
+        if (k != i) {
+            lines[k] = std::move(lines[i]);
+            kept[k] = kept[i];
         }
-        ++kept;
+        ++k;
     }
-    lines.resize(kept);
-    unchanged.resize(kept);
+    lines.resize(k);
+    kept.resize(k);
 }
 
 }  // namespace
@@ -561,9 +559,11 @@ void RemoveDuplicateLinks(StringList& list, const Collator& collator) {
 
 void RemoveDuplicateLinks(StringList& list, const Collator& collator,
                           std::vector<bool>* sameAsPrevious) {
-    std::vector<bool> unchanged;
-    StringList kept = DropDuplicateLinks(list, unchanged);
-    DropRepeatedKeys(kept, unchanged);
+    std::vector<KeptLine> state;
+    StringList kept = DropDuplicateLinks(list, state);
+    DropRepeatedKeys(kept, state);
+    std::vector<bool> unchanged(state.size());
+    for (size_t i = 0; i < state.size(); ++i) unchanged[i] = state[i].unchanged;
     StableSortLines(kept, collator, &unchanged, sameAsPrevious);
     list = std::move(kept);
 }
