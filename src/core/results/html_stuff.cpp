@@ -124,71 +124,132 @@ constexpr const char* kTextRows[] = {
 constexpr std::string_view kNoTitle = "Kein Titel";
 constexpr std::string_view kNoDescription = "Keine Beschreibung verf\xFCgbar";
 
-// Splits the lines into tags and text runs; the last "<base href=" tag goes to `base`.
+// Splits lines into tags and text runs; the last "<base href=" tag goes to `base`.
 // A line (trimmed left) with more "<" than ">" gets the next line joined to it: its tokens
 // up to the open one are the same either way, so the line is split at once while the two
 // are counted, and only the open token is carried into the joined text, which goes to `made`.
-// `forEachLine(line)` calls `line` with each line in turn; `expected` is a guess of the number of
-// tokens.
-template <class ForEachLine>
-TokenViews Tokenize(const ForEachLine& forEachLine, size_t expected, std::deque<std::string>& made,
-                    std::string_view* base) {
-    TokenViews out;
-    out.reserve(expected);
-    // Splits s from `pos` on, the current token starting at `start`; leaves `start` at the
-    // token still open at the end and gives the count of "<" less ">" from `pos` on.
-    auto split = [&](std::string_view s, size_t pos, size_t& start) {
+class Tokenizer {
+  public:
+    // `expected` is a guess of the number of tokens.
+    Tokenizer(size_t expected, std::deque<std::string>& made, std::string_view* base)
+        : made_(made), base_(base) {
+        out_.reserve(expected);
+    }
+
+    // Splits the line `rest` begins with: all of `rest`, or with kBreaks the part in front of
+    // its first CR or LF. Gives the length of the line.
+    template <bool kBreaks>
+    size_t Line(std::string_view rest) {
+        if (waiting_) {
+            waiting_ = false;
+            const std::string_view line = rest.substr(0, kBreaks ? LineEnd(rest) : rest.size());
+            std::string& joined = made_.emplace_back(open_);
+            joined += line;
+            const std::string_view s = joined;
+            size_t start = 0;
+            Split<false>(s, s.size() - line.size(), start);
+            if (start < s.size()) out_.push_back(s.substr(start));
+            return line.size();
+        }
+        size_t trimmed = 0;
+        while (trimmed < rest.size() && IsTrimmable(rest[trimmed]) &&
+               !(kBreaks && IsLineBreak(rest[trimmed])))
+            ++trimmed;
+        const std::string_view s = rest.substr(trimmed);
+        size_t start = 0;
+        const auto [end, balance] = Split<kBreaks>(s, 0, start);
+        if (balance > 0) {
+            open_ = s.substr(start, end - start);
+            waiting_ = true;
+        } else if (start < end) {
+            out_.push_back(s.substr(start, end - start));
+        }
+        return trimmed + end;
+    }
+
+    // The tokens; the last line of all has none to wait for and keeps what it left open.
+    TokenViews Finish() {
+        if (waiting_ && !open_.empty()) out_.push_back(open_);
+        return std::move(out_);
+    }
+
+  private:
+    static bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+    static size_t LineEnd(std::string_view rest) {
+        return std::min(rest.find_first_of("\r\n"), rest.size());
+    }
+
+    // Splits s from `pos` on, the current token starting at `start`, up to the end of s or
+    // (kBreaks) its first line break; gives where it stopped and the count of "<" less ">"
+    // from `pos` on, and leaves `start` at the token still open there. The brackets and
+    // breaks of sixteen bytes are found at once and then taken one after the other.
+    template <bool kBreaks>
+    std::pair<size_t, long> Split(std::string_view s, size_t pos, size_t& start) {
         long balance = 0;
-        for (;; ++pos) {
-            pos = FindAngleBracket(s, pos);
-            if (pos == s.size()) return balance;
-            if (s[pos] == '<') {
+        auto stop = [&](size_t i) {  // true at a line break
+            if (s[i] == '<') {
                 ++balance;
-                if (pos > start) out.push_back(s.substr(start, pos - start));
-                start = pos;
-            } else {
+                if (i > start) out_.push_back(s.substr(start, i - start));
+                start = i;
+            } else if (s[i] == '>') {
                 --balance;
-                out.push_back(s.substr(start, pos + 1 - start));
+                out_.push_back(s.substr(start, i + 1 - start));
                 // A token holds a "<" at its start only, so it contains the tag when it
                 // begins with it.
-                if (base && BeginsWith(out.back(), "<base href=")) *base = out.back();
-                start = pos + 1;
+                if (base_ && BeginsWith(out_.back(), "<base href=")) *base_ = out_.back();
+                start = i + 1;
+            } else {
+                return true;
             }
+            return false;
+        };
+        for (; pos + 16 <= s.size(); pos += 16) {
+            // "<" and ">" are the only bytes that give ">" when bit 1 is set.
+            const Bytes16 v = Load16(s.data() + pos);
+            Bytes16 stops = (v | 2) == Repeated16('>');
+            if constexpr (kBreaks)
+                stops = stops | (v == Repeated16('\r')) | (v == Repeated16('\n'));
+            for (uint32_t lanes = LaneBits(stops); lanes != 0; lanes &= lanes - 1)
+                if (const size_t i = pos + static_cast<size_t>(std::countr_zero(lanes)); stop(i))
+                    return {i, balance};
         }
-    };
+        for (; pos < s.size(); ++pos)
+            if (((s[pos] | 2) == '>' || (kBreaks && IsLineBreak(s[pos]))) && stop(pos))
+                return {pos, balance};
+        return {s.size(), balance};
+    }
+
+    TokenViews out_;
+    std::deque<std::string>& made_;
+    std::string_view* base_;
     // What is left open of a line with more "<" than ">" (the last token, or nothing when the
-    // line ends in ">"), waiting for the next line to be joined to it; the last line of all has
-    // none to wait for and keeps it as it is.
-    std::string_view open;
-    bool waiting = false;
-    forEachLine([&](std::string_view line) {
-        std::string_view s;
-        size_t start = 0;
-        if (waiting) {
-            waiting = false;
-            std::string& joined = made.emplace_back(open);
-            joined += line;
-            s = joined;
-            split(s, s.size() - line.size(), start);
-        } else {
-            s = TrimLeftView(line);
-            if (split(s, 0, start) > 0) {
-                open = s.substr(start);
-                waiting = true;
-                return;
-            }
-        }
-        if (start < s.size()) out.push_back(s.substr(start));
-    });
-    if (waiting && !open.empty()) out.push_back(open);
-    return out;
+    // line ends in ">"), waiting for the next line to be joined to it.
+    std::string_view open_;
+    bool waiting_ = false;
+};
+
+// The tokens of the lines of a string list, one after the other.
+TokenViews TokensOfLines(const StringList& lines, std::deque<std::string>& made,
+                         std::string_view* base) {
+    Tokenizer tokenizer(lines.size() * 8, made, base);
+    for (const std::string& line : lines) tokenizer.Line<false>(line);
+    return tokenizer.Finish();
 }
 
-// The lines of a string list, one after the other.
-auto EachOf(const StringList& lines) {
-    return [&lines](const auto& line) {
-        for (const std::string& l : lines) line(l);
-    };
+// The tokens of the lines of a text, split as SplitLines does, in one pass over the text:
+// each line is split into tokens up to its break.
+TokenViews TokensOfText(std::string_view text, std::deque<std::string>& made,
+                        std::string_view* base) {
+    if (const size_t nul = text.find('\0'); nul != std::string_view::npos)
+        text = text.substr(0, nul);
+    // A token of a result page is rarely shorter than 16 bytes.
+    Tokenizer tokenizer(text.size() / 16 + 16, made, base);
+    for (size_t at = 0; at < text.size();) {
+        at += tokenizer.Line<true>(text.substr(at));
+        if (at < text.size())
+            at += text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
+    }
+    return tokenizer.Finish();
 }
 
 std::string_view LinkKeyView(std::string_view hit) {
@@ -266,17 +327,18 @@ size_t CountChar(std::string_view text, char ch) {
 
 StringList SplitIntoTags(const StringList& lines) {
     std::deque<std::string> made;
-    const TokenViews tokens = Tokenize(EachOf(lines), lines.size() * 8, made, nullptr);
+    const TokenViews tokens = TokensOfLines(lines, made, nullptr);
     return StringList(tokens.begin(), tokens.end());
 }
 
 namespace {
 
-template <class ForEachLine>
-PageTokens SplitTagViewsOf(const ForEachLine& forEachLine, size_t expected) {
+// `tokensOf(made, base)` splits the lines.
+template <class TokensOf>
+PageTokens SplitTagViewsOf(const TokensOf& tokensOf) {
     PageTokens page;
     std::string_view base;
-    page.tokens = Tokenize(forEachLine, expected, page.made, &base);
+    page.tokens = tokensOf(page.made, &base);
     if (const size_t q = base.find('"'); q != std::string_view::npos) base.remove_prefix(q + 1);
     if (const size_t q = base.find('"'); q != std::string_view::npos) base = base.substr(0, q);
     // An anchor without a double quote has no place for the base link and stays as it is.
@@ -295,14 +357,14 @@ PageTokens SplitTagViewsOf(const ForEachLine& forEachLine, size_t expected) {
 }  // namespace
 
 PageTokens SplitTagViews(const StringList& lines) {
-    return SplitTagViewsOf(EachOf(lines), lines.size() * 8);
+    return SplitTagViewsOf(
+        [&lines](auto& made, auto* base) { return TokensOfLines(lines, made, base); });
 }
 
 PageTokens SplitTagViews(std::string_view text) {
-    // The lines are taken as they are found, without a list of them; a token of a result page
-    // is rarely shorter than 16 bytes.
-    return SplitTagViewsOf([text](const auto& line) { ForEachLine(text, line); },
-                           text.size() / 16 + 16);
+    // The lines are taken as they are found, without a list of them.
+    return SplitTagViewsOf(
+        [text](auto& made, auto* base) { return TokensOfText(text, made, base); });
 }
 
 void SplitTags(StringList& list) {

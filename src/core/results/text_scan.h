@@ -9,6 +9,10 @@
 
 #include "core/text/text.h"
 
+#if defined(__SSE2__) && !defined(FINDLARK_PLAIN_LANES)
+#include <emmintrin.h>
+#endif
+
 namespace findlark {
 
 // The first position at or after `from` where `upperPattern` (already upper case) occurs in
@@ -107,14 +111,15 @@ size_t FirstLane(Lanes lanes) {
     return 16;
 }
 
-// The first "<" or ">" at or after `from`, or the text's size.
-inline size_t FindAngleBracket(std::string_view text, size_t from) {
-    // "<" and ">" are the only bytes that give ">" when bit 1 is set.
-    for (; from + 16 <= text.size(); from += 16)
-        if (const size_t k = FirstLane((Load16(text.data() + from) | 2) == Repeated16('>')); k < 16)
-            return from + k;
-    while (from < text.size() && (text[from] | 2) != '>') ++from;
-    return from;
+// One bit for each lane that is set, lane k giving bit k.
+inline uint32_t LaneBits(Bytes16 lanes) {
+#if defined(__SSE2__) && !defined(FINDLARK_PLAIN_LANES)
+    return static_cast<uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(lanes)));
+#else
+    uint32_t bits = 0;
+    for (size_t k = 0; k < 16; ++k) bits |= uint32_t{lanes[k] != 0} << k;
+    return bits;
+#endif
 }
 
 inline std::string_view TrimLeftView(std::string_view text) {
