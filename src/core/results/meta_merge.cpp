@@ -1,6 +1,7 @@
 #include "core/results/meta_merge.h"
 
 #include <algorithm>
+#include <bit>
 #include <filesystem>
 #include <map>
 #include <numeric>
@@ -185,9 +186,12 @@ OccurrenceCounter::OccurrenceCounter(std::string_view word, bool upperText)
         for (size_t j = 0; j < m; ++j)
             for (int b = 'a'; b <= 'z'; ++b)
                 set(j, b, next_[j * 256 + static_cast<size_t>(b - 32)]);
-    auto otherCase = [&](char c) { return upper_ && c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
-    const char ends[] = {word_[0], otherCase(word_[0]), word_[m - 1], otherCase(word_[m - 1])};
-    for (size_t k = 0; k < 4; ++k) ends_[k].fill(byte(ends[k]));
+    // ASCII letters differ from their other case in bit 0x20 alone.
+    auto fold = [&](char c) -> unsigned char { return upper_ && c >= 'A' && c <= 'Z' ? 0x20 : 0; };
+    firstFold_ = fold(word_[0]);
+    firstChar_ = byte(word_[0]) | firstFold_;
+    lastFold_ = fold(word_[m - 1]);
+    lastChar_ = byte(word_[m - 1]) | lastFold_;
     for (int b = 0; b < 256; ++b)
         for (size_t j = 0; j + 1 < m; ++j)
             endsStart_[static_cast<size_t>(b)] |= next_[j * 256 + static_cast<size_t>(b)] == j + 1;
@@ -228,14 +232,30 @@ size_t OccurrenceCounter::Find(std::string_view text, size_t from) const {
         while (k < m && at(i + k) == word_[k]) ++k;
         return k == m;
     };
-    auto end = [&](size_t k) { return Load16(reinterpret_cast<const char*>(ends_[k].data())); };
-    const Bytes16 first = end(0), firstOther = end(1), last = end(2), lastOther = end(3);
+    const Bytes16 first = Repeated16(static_cast<char>(firstChar_)),
+                  firstFold = Repeated16(static_cast<char>(firstFold_)),
+                  last = Repeated16(static_cast<char>(lastChar_)),
+                  lastFold = Repeated16(static_cast<char>(lastFold_));
+    // The lanes of the block at `i` that hold a candidate; after the whole blocks one more
+    // ends at the text's end, without the lanes the blocks before it tested.
+    auto candidates = [&](size_t i) {
+        const Bytes16 a = Load16(text.data() + i) | firstFold,
+                      b = Load16(text.data() + i + m - 1) | lastFold;
+        return LaneBits((a == first) & (b == last));
+    };
+    auto firstMatch = [&](size_t i, unsigned lanes) {
+        for (; lanes != 0; lanes &= lanes - 1)
+            if (const size_t k = i + static_cast<size_t>(std::countr_zero(lanes)); matchesAt(k))
+                return k;
+        return std::string_view::npos;
+    };
     size_t i = from;
-    for (; i + m - 1 + 16 <= text.size(); i += 16) {
-        const Bytes16 a = Load16(text.data() + i), b = Load16(text.data() + i + m - 1);
-        auto both = ((a == first) | (a == firstOther)) & ((b == last) | (b == lastOther));
-        for (size_t k = FirstLane(both); k < 16; both[k] = 0, k = FirstLane(both))
-            if (matchesAt(i + k)) return i + k;
+    for (; i + m - 1 + 16 <= text.size(); i += 16)
+        if (const size_t k = firstMatch(i, candidates(i)); k != std::string_view::npos) return k;
+    if (i + m > text.size()) return std::string_view::npos;
+    if (text.size() >= m - 1 + 16) {
+        const size_t last16 = text.size() - (m - 1) - 16;
+        return firstMatch(last16, candidates(last16) & (0xFFFFu << (i - last16)));
     }
     for (; i + m <= text.size(); ++i)
         if (matchesAt(i)) return i;

@@ -42,9 +42,9 @@ class OccurrenceCounter {
     std::string word_;
     bool upper_;
     std::vector<uint8_t> next_;  // words up to 255 characters: state * 256 + byte -> state
-    // The first and the last character, each also in the other case where that counts,
-    // sixteen times over for Find.
-    std::array<std::array<unsigned char, 16>, 4> ends_{};
+    // The first and the last character for Find: a text byte b stands for one when
+    // (b | fold) == char. Where the case counts not, char is in lower case and fold is 0x20.
+    unsigned char firstChar_ = 0, firstFold_ = 0, lastChar_ = 0, lastFold_ = 0;
     std::array<bool, 256> endsStart_{};  // the byte can end a start of the word shorter than it
 };
 

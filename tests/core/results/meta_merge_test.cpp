@@ -77,9 +77,11 @@ TEST(CountOccurrences, RemovesAndSearchesAgain) {
     EXPECT_EQ(OccurrenceCounter("HAUS", true).Count("ein haus, ein HAUS"), 2u);
     EXPECT_EQ(OccurrenceCounter(word, true).Count(UpperAscii(half) + std::string(150, 'b')), 1u);
 
+    // Texts shorter than 16 bytes are searched byte by byte, longer ones in blocks of 16 and
+    // one more block that ends at the text's end.
     std::mt19937 rng(9);
-    for (int i = 0; i < 20000; ++i) {
-        std::string text(rng() % 16, 'A'), word(1 + rng() % 4, 'A');
+    for (int i = 0; i < 40000; ++i) {
+        std::string text(rng() % (i % 2 ? 16 : 64), 'A'), word(1 + rng() % (i % 2 ? 4 : 8), 'A');
         for (char& c : text) c = "AB"[rng() % 2];
         for (char& c : word) c = "AB"[rng() % 2];
         ASSERT_EQ(CountOccurrences(text, word), CountOccurrencesReference(text, word))
