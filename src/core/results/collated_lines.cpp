@@ -166,23 +166,136 @@ std::vector<size_t> CollatedLines::StableOrder(std::vector<bool>* sameAsPrevious
                                          : OrderByKeyPrefix(sameAsPrevious);
 }
 
+namespace {
+
+// The collator's order of lines through their ASCII ranks, eight characters at a time. Where
+// two lines agree in their ranks up to a position, hold ranked characters there and go on with
+// a ranked character, an ASCII one or the end, different ranks there order them. So a group of
+// lines that agree in their first 8w ranks, and go on so through the next eight characters,
+// is sorted by the next eight ranks taken as one number, and each set of lines with the same
+// number is a group of its own, a word further on. The lines that do not go on so, and small
+// groups, are sorted by comparison.
+class RankOrder {
+  public:
+    // Every line begins with the same `shared` ranked characters.
+    RankOrder(const CollatedLines& view, const StringList& lines,
+              const std::array<uint8_t, 128>& ranks, size_t shared)
+        : view_(view),
+          lines_(lines),
+          ranks_(ranks),
+          shared_(shared),
+          order_(lines.size()),
+          leaf_(lines.size(), kCompared) {
+        std::iota(order_.begin(), order_.end(), uint32_t{0});
+        Sort(0, order_.size(), 0);
+    }
+
+    std::vector<size_t> Order(std::vector<bool>* sameAsPrevious) const {
+        const size_t n = order_.size();
+        if (sameAsPrevious) {
+            sameAsPrevious->assign(n, false);
+            for (size_t k = 1; k < n; ++k) {
+                const uint32_t a = order_[k - 1], b = order_[k];
+                // Lines that different numbers put apart differ.
+                if (leaf_[a] != leaf_[b] && leaf_[a] != kCompared && leaf_[b] != kCompared)
+                    continue;
+                (*sameAsPrevious)[k] = view_.Compare(a, b) == 0;
+            }
+        }
+        return std::vector<size_t>(order_.begin(), order_.end());
+    }
+
+  private:
+    // Groups up to this size are sorted by comparison, and so are groups this many words on.
+    static constexpr size_t kSmall = 16, kWords = 8;
+    // The last group of a line, or this for a line sorted by comparison into a larger group.
+    static constexpr uint32_t kCompared = 0;
+
+    // Equal lines keep their order, as in a stable sort: their index decides.
+    bool Less(uint32_t a, uint32_t b) const {
+        const int c = view_.Compare(a, b);
+        return c < 0 || (c == 0 && a < b);
+    }
+
+    // The ranks of the characters [at, at + 8) after the shared start, as one number with the
+    // first in the highest byte, where they are all ranked and followed by an ASCII character
+    // or the end.
+    bool Word(uint32_t line, size_t at, uint64_t& word) const {
+        const std::string& l = lines_[line];
+        const size_t from = shared_ + at;
+        if (from + 8 > l.size()) return false;
+        word = 0;
+        for (size_t j = from; j < from + 8; ++j) {
+            const auto c = static_cast<unsigned char>(l[j]);
+            const uint8_t rank = c < 0x80 ? ranks_[c] : 0;
+            if (rank == 0) return false;
+            word = word << 8 | rank;
+        }
+        return from + 8 == l.size() || static_cast<unsigned char>(l[from + 8]) < 0x80;
+    }
+
+    // Sorts order_[b, e), lines that agree in their first 8w ranks and go on so.
+    void Sort(size_t b, size_t e, size_t w) {
+        const auto first = order_.begin();
+        if (e - b <= kSmall || w == kWords) {
+            std::sort(first + b, first + e, [this](uint32_t x, uint32_t y) { return Less(x, y); });
+            const uint32_t leaf = nextLeaf_++;
+            for (size_t k = b; k < e; ++k) leaf_[order_[k]] = leaf;
+            return;
+        }
+        struct Numbered {
+            uint64_t word;
+            uint32_t line;
+        };
+        std::vector<Numbered> numbered;
+        numbered.reserve(e - b);
+        std::vector<uint32_t> others;
+        for (size_t k = b; k < e; ++k) {
+            uint64_t word;
+            if (Word(order_[k], 8 * w, word))
+                numbered.push_back({word, order_[k]});
+            else
+                others.push_back(order_[k]);
+        }
+        std::sort(numbered.begin(), numbered.end(),
+                  [](const Numbered& x, const Numbered& y) { return x.word < y.word; });
+        const size_t count = numbered.size();
+        for (size_t k = 0; k < count; ++k) order_[b + k] = numbered[k].line;
+        for (size_t k = 0, end; k < count; k = end) {
+            end = k + 1;
+            while (end < count && numbered[end].word == numbered[k].word) ++end;
+            if (end - k == 1)
+                leaf_[order_[b + k]] = nextLeaf_++;
+            else
+                Sort(b + k, b + end, w + 1);
+        }
+        if (others.empty()) return;
+        auto less = [this](uint32_t x, uint32_t y) { return Less(x, y); };
+        std::sort(others.begin(), others.end(), less);
+        for (const uint32_t line : others) leaf_[line] = kCompared;
+        std::vector<uint32_t> merged;
+        merged.reserve(e - b);
+        std::merge(first + b, first + b + count, others.begin(), others.end(),
+                   std::back_inserter(merged), less);
+        std::copy(merged.begin(), merged.end(), first + b);
+    }
+
+    const CollatedLines& view_;
+    const StringList& lines_;
+    const std::array<uint8_t, 128>& ranks_;
+    size_t shared_;
+    std::vector<uint32_t> order_;
+    std::vector<uint32_t> leaf_;  // by line
+    uint32_t nextLeaf_ = kCompared + 1;
+};
+
+}  // namespace
+
 std::vector<size_t> CollatedLines::OrderByRanks(std::vector<bool>* sameAsPrevious) const {
-    // Each line is represented by the ranks of its first ranked characters after the start
-    // that all lines share (hit lines all begin with "<P><A HREF="http://"); where those do
-    // not decide, the lines are compared in full. The ranks are packed eight to a word, the
-    // first in the highest byte, so that a comparison of words orders as one of the ranks.
-    constexpr size_t kWords = 6, kPrefix = 8 * kWords;
-    struct Entry {
-        std::array<uint64_t, kWords> key;
-        uint8_t valid;     // ranked characters after the shared start, at most kPrefix
-        bool complete;     // they end the line
-        bool nextIsAscii;  // the character after them is ASCII (or there is none)
-        uint32_t index;
-    };
     const auto& ranks = *ranks_;
     const StringList& lines = *lines_;
     const size_t n = lines.size();
-
+    // Hit lines all begin with "<P><A HREF="http://"; the ranks are taken after that start.
     size_t shared = 0;  // ranked characters at the start of every line
     if (n > 0) {
         const std::string& first = lines[0];
@@ -195,57 +308,7 @@ std::vector<size_t> CollatedLines::OrderByRanks(std::vector<bool>* sameAsPreviou
             shared = k;
         }
     }
-
-    std::vector<Entry> entries(n);
-    for (size_t i = 0; i < n; ++i) {
-        const std::string_view l =
-            std::string_view(lines[i]).substr(std::min(shared, lines[i].size()));
-        const std::string_view head = l.substr(0, kPrefix);
-        size_t k = 0;
-        if (printableRanked_ && head.size() == kPrefix)
-            for (; k < kPrefix; k += 16)
-                if (const size_t lane = FirstLane((Load16(head.data() + k) < ' ') |
-                                                  (Load16(head.data() + k) > '~'));
-                    lane < 16) {
-                    k += lane;
-                    break;
-                }
-        while (k < head.size() && Ranked(ranks, head[k])) ++k;
-        uint8_t bytes[kPrefix] = {};
-        for (size_t j = 0; j < k; ++j) bytes[j] = ranks[static_cast<unsigned char>(head[j])];
-        Entry& e = entries[i];
-        for (size_t w = 0; w < kWords; ++w) {
-            std::memcpy(&e.key[w], bytes + 8 * w, 8);
-            if constexpr (std::endian::native == std::endian::little)
-                e.key[w] = __builtin_bswap64(e.key[w]);
-        }
-        e.valid = static_cast<uint8_t>(k);
-        e.complete = k == l.size();
-        e.nextIsAscii = k >= l.size() || static_cast<unsigned char>(l[k]) < 0x80;
-        e.index = static_cast<uint32_t>(i);
-    }
-    auto compare = [&](const Entry& a, const Entry& b) {
-        const size_t m = std::min(a.valid, b.valid);
-        // The first rank that differs, at d (m where the first m agree).
-        size_t d = m, w = 0;
-        for (; 8 * w < m; ++w)
-            if (a.key[w] != b.key[w]) {
-                d = std::min<size_t>(m, 8 * w + std::countl_zero(a.key[w] ^ b.key[w]) / 8);
-                break;
-            }
-        if (d < m) {
-            // The characters after the difference: ranked ones in the key, or the end.
-            const bool aNext = d + 1 < a.valid || (d + 1 == a.valid && a.nextIsAscii);
-            const bool bNext = d + 1 < b.valid || (d + 1 == b.valid && b.nextIsAscii);
-            if (aNext && bNext) return a.key[w] < b.key[w] ? -1 : 1;
-        } else if (a.valid == b.valid) {
-            if (a.complete && b.complete) return 0;
-        } else if (a.valid < b.valid ? a.complete : b.complete) {
-            return a.valid < b.valid ? -1 : 1;
-        }
-        return Compare(a.index, b.index);
-    };
-    return SortedOrder(entries, compare, sameAsPrevious);
+    return RankOrder(*this, lines, ranks, shared).Order(sameAsPrevious);
 }
 
 std::vector<size_t> CollatedLines::OrderByComparing(std::vector<bool>* sameAsPrevious) const {
