@@ -193,10 +193,11 @@ class Tokenizer {
                 start = i;
             } else if (s[i] == '>') {
                 --balance;
-                out_.push_back(s.substr(start, i + 1 - start));
+                const std::string_view token = s.substr(start, i + 1 - start);
+                out_.push_back(token);
                 // A token holds a "<" at its start only, so it contains the tag when it
                 // begins with it.
-                if (base_ && BeginsWith(out_.back(), "<base href=")) *base_ = out_.back();
+                if (base_ && BeginsWith(token, "<base href=")) *base_ = token;
                 start = i + 1;
             } else {
                 return true;

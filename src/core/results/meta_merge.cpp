@@ -67,6 +67,16 @@ size_t RankNumbersLength(std::string_view token) {
                    ? StripNumberGroup(token, 0, true, 1, 20, '.')
                    : 0;
     if (c < '1' || c > '9') return 0;
+    // Most numbers in front of a token are no rank: the first group that can take the leading
+    // one tells, by its value and the byte behind it.
+    unsigned value = 0;
+    size_t end = 0;
+    while (end < token.size() && end < 4 && token[end] >= '0' && token[end] <= '9')
+        value = value * 10 + unsigned(token[end++] - '0');
+    const char after = end < token.size() ? token[end] : '\0';
+    if (!(value >= 80 && value <= 100 && after == '%') &&
+        !(value <= 20 && (after == ':' || after == ')' || after == '.')))
+        return 0;
     size_t at = StripNumberGroup(token, 0, false, 80, 100, '%');
     at = StripNumberGroup(token, at, false, 1, 20, ':');
     at = StripNumberGroup(token, at, false, 1, 20, ')');
