@@ -68,19 +68,26 @@ std::string CfgLineReader::ReadLine(size_t keep) {
 }
 
 std::optional<std::string> ReadFile(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return std::nullopt;
-    // Read into room for the whole file at once: a big page is never copied to a grown buffer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    // Read straight into room for the whole file: a page is neither copied from a buffer nor
+    // to a grown one. A file without a size, or one that grew, is read on to its end.
     std::string data;
     struct stat st;
-    if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        data.reserve(static_cast<size_t>(st.st_size));
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) return std::nullopt;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        data.resize(static_cast<size_t>(st.st_size));
+    size_t size = 0;
+    char more[65536];
+    ssize_t n;
+    do {
+        n = size < data.size() ? ::read(fd, data.data() + size, data.size() - size)
+                               : ::read(fd, more, sizeof more);
+        if (n > 0 && size == data.size()) data.append(more, static_cast<size_t>(n));
+        if (n > 0) size += static_cast<size_t>(n);
+    } while (n > 0 || (n < 0 && errno == EINTR));
+    ::close(fd);
+    if (n < 0) return std::nullopt;
+    data.resize(size);
     return data;
 }
 
