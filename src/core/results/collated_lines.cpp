@@ -168,6 +168,40 @@ std::vector<size_t> CollatedLines::StableOrder(std::vector<bool>* sameAsPrevious
 
 namespace {
 
+struct Numbered {
+    uint64_t word;
+    uint32_t line;
+};
+
+// Sorts by the numbers (lines with equal numbers in any order): by the highest byte in which
+// they differ, then each set with one value there by the next byte in which its numbers
+// differ, and so on; `scratch` has room for n.
+void SortByNumber(Numbered* items, Numbered* scratch, size_t n) {
+    if (n < 32) {
+        std::sort(items, items + n,
+                  [](const Numbered& x, const Numbered& y) { return x.word < y.word; });
+        return;
+    }
+    uint64_t any = 0, all = ~uint64_t{0};
+    for (size_t k = 0; k < n; ++k) {
+        any |= items[k].word;
+        all &= items[k].word;
+    }
+    if (any == all) return;
+    const int shift = (63 - std::countl_zero(any ^ all)) / 8 * 8;
+    auto byteOf = [shift](const Numbered& x) { return (x.word >> shift) & 0xFF; };
+    std::array<size_t, 257> start{};
+    for (size_t k = 0; k < n; ++k) ++start[byteOf(items[k]) + 1];
+    for (size_t v = 0; v < 256; ++v) start[v + 1] += start[v];
+    std::array<size_t, 256> at;
+    std::copy(start.begin(), start.end() - 1, at.begin());
+    for (size_t k = 0; k < n; ++k) scratch[at[byteOf(items[k])]++] = items[k];
+    std::copy(scratch, scratch + n, items);
+    for (size_t v = 0; v < 256; ++v)
+        if (start[v + 1] - start[v] > 1)
+            SortByNumber(items + start[v], scratch + start[v], start[v + 1] - start[v]);
+}
+
 // The collator's order of lines through their ASCII ranks, eight characters at a time. Where
 // two lines agree in their ranks up to a position, hold ranked characters there and go on with
 // a ranked character, an ASCII one or the end, different ranks there order them. So a group of
@@ -243,10 +277,6 @@ class RankOrder {
             for (size_t k = b; k < e; ++k) leaf_[order_[k]] = leaf;
             return;
         }
-        struct Numbered {
-            uint64_t word;
-            uint32_t line;
-        };
         std::vector<Numbered> numbered;
         numbered.reserve(e - b);
         std::vector<uint32_t> others;
@@ -257,8 +287,8 @@ class RankOrder {
             else
                 others.push_back(order_[k]);
         }
-        std::sort(numbered.begin(), numbered.end(),
-                  [](const Numbered& x, const Numbered& y) { return x.word < y.word; });
+        std::vector<Numbered> scratch(numbered.size());
+        SortByNumber(numbered.data(), scratch.data(), numbered.size());
         const size_t count = numbered.size();
         for (size_t k = 0; k < count; ++k) order_[b + k] = numbered[k].line;
         for (size_t k = 0, end; k < count; k = end) {

@@ -3,9 +3,9 @@
 // every pair with Collator::Compare, only faster:
 // - Where the collator offers ASCII ranks (Collator::AsciiRanks), two lines are compared by
 //   those ranks as far as that decides, and by the collator only where it does not (a
-//   non-ASCII or control character before the first difference). Sorting works on the ranks
-//   of each line's first characters, kept together in one array, so that it stays in the
-//   caches however many lines there are.
+//   non-ASCII or control character before the first difference). Sorting takes the ranks of
+//   eight characters at a time as one number and sorts by those numbers; lines are compared
+//   only within small groups and where the ranks do not decide.
 // - Otherwise each line is converted to UTF-16 once. Up to some thousand lines they are
 //   compared directly (the collator skips the common start of two lines cheaply); larger
 //   lists are sorted by the first bytes of their sort keys, with a direct comparison on ties.
