@@ -219,7 +219,8 @@ class RankOrder {
           ranks_(ranks),
           shared_(shared),
           order_(lines.size()),
-          leaf_(lines.size(), kCompared) {
+          leaf_(lines.size(), kCompared),
+          equalBefore_(lines.size(), false) {
         std::iota(order_.begin(), order_.end(), uint32_t{0});
         Sort(0, order_.size(), 0);
     }
@@ -230,10 +231,12 @@ class RankOrder {
             sameAsPrevious->assign(n, false);
             for (size_t k = 1; k < n; ++k) {
                 const uint32_t a = order_[k - 1], b = order_[k];
-                // Lines that different numbers put apart differ.
-                if (leaf_[a] != leaf_[b] && leaf_[a] != kCompared && leaf_[b] != kCompared)
-                    continue;
-                (*sameAsPrevious)[k] = view_.Compare(a, b) == 0;
+                // Lines that different numbers put apart differ; lines of one small group
+                // side by side were compared.
+                if (leaf_[a] != kCompared && leaf_[b] != kCompared)
+                    (*sameAsPrevious)[k] = leaf_[a] == leaf_[b] && equalBefore_[b];
+                else
+                    (*sameAsPrevious)[k] = view_.Compare(a, b) == 0;
             }
         }
         return std::vector<size_t>(order_.begin(), order_.end());
@@ -244,6 +247,27 @@ class RankOrder {
     static constexpr size_t kSmall = 16, kWords = 8;
     // The last group of a line, or this for a line sorted by comparison into a larger group.
     static constexpr uint32_t kCompared = 0;
+
+    // Sorts a small group by inserting one line after the other; every two lines that end up
+    // side by side are compared on the way, which tells whether they are equal.
+    void InsertionSort(size_t b, size_t e) {
+        const uint32_t leaf = nextLeaf_++;
+        for (size_t k = b; k < e; ++k) {
+            const uint32_t line = order_[k];
+            leaf_[line] = leaf;
+            size_t at = k;
+            int c = 0, passed = 0;  // the comparisons with the lines before and after it
+            while (at > b && ((c = view_.Compare(order_[at - 1], line)) > 0 ||
+                              (c == 0 && order_[at - 1] > line))) {
+                passed = c;
+                order_[at] = order_[at - 1];
+                --at;
+            }
+            order_[at] = line;
+            if (at < k) equalBefore_[order_[at + 1]] = passed == 0;
+            equalBefore_[line] = at > b && c == 0;
+        }
+    }
 
     // Equal lines keep their order, as in a stable sort: their index decides.
     bool Less(uint32_t a, uint32_t b) const {
@@ -271,10 +295,9 @@ class RankOrder {
     // Sorts order_[b, e), lines that agree in their first 8w ranks and go on so.
     void Sort(size_t b, size_t e, size_t w) {
         const auto first = order_.begin();
-        if (e - b <= kSmall || w == kWords) {
+        if (e - b <= kSmall) return InsertionSort(b, e);
+        if (w == kWords) {
             std::sort(first + b, first + e, [this](uint32_t x, uint32_t y) { return Less(x, y); });
-            const uint32_t leaf = nextLeaf_++;
-            for (size_t k = b; k < e; ++k) leaf_[order_[k]] = leaf;
             return;
         }
         std::vector<Numbered> numbered;
@@ -315,7 +338,8 @@ class RankOrder {
     const std::array<uint8_t, 128>& ranks_;
     size_t shared_;
     std::vector<uint32_t> order_;
-    std::vector<uint32_t> leaf_;  // by line
+    std::vector<uint32_t> leaf_;     // by line
+    std::vector<bool> equalBefore_;  // by line, in its small group
     uint32_t nextLeaf_ = kCompared + 1;
 };
 
