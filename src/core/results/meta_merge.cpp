@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <map>
 #include <numeric>
-#include <unordered_set>
 
 #include "core/archive/result_archive.h"
 #include "core/engines/engine_table.h"
@@ -400,26 +399,53 @@ void RankHits(StringList& hits, const SearchWordTable& words, const Collator& co
     RankSortedHits(hits, same, words);
 }
 
+namespace {
+
+// The lines by score, highest first, lines of one score in their order. Scores are small
+// numbers, so they are counted out; only scores that spread wider than there are lines are
+// sorted.
+std::vector<size_t> ScoreOrder(const std::vector<long>& score) {
+    const size_t n = score.size();
+    std::vector<size_t> order(n);
+    if (n == 0) return order;
+    const auto [low, high] = std::minmax_element(score.begin(), score.end());
+    const long top = *high;
+    if (static_cast<unsigned long>(top - *low) >= n) {
+        std::iota(order.begin(), order.end(), size_t{0});
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return score[a] > score[b]; });
+        return order;
+    }
+    // Where the next line of each score goes, from the top score down.
+    std::vector<size_t> next(static_cast<size_t>(top - *low) + 1, 0);
+    for (const long s : score) ++next[static_cast<size_t>(top - s)];
+    std::exclusive_scan(next.begin(), next.end(), next.begin(), size_t{0});
+    for (size_t i = 0; i < n; ++i) order[next[static_cast<size_t>(top - score[i])]++] = i;
+    return order;
+}
+
+}  // namespace
+
 void RankSortedHits(StringList& hits, const std::vector<bool>& sameAsPrevious,
                     const SearchWordTable& words) {
     const size_t n = hits.size();
     const ScoreCounter counter(words);
     std::vector<long> score(n);
     for (size_t i = 0; i < n; ++i) score[i] = counter.Score(hits[i]);
+    std::vector<size_t> order = ScoreOrder(score);
 
-    // Lines that compare equal stand together; of those, each score keeps its first line.
-    std::vector<size_t> kept;
-    kept.reserve(n);
-    std::unordered_set<long> seen;
-    for (size_t i = 0; i < n; ++i) {
-        if (i == 0 || !sameAsPrevious[i]) seen.clear();
-        if (seen.insert(score[i]).second) kept.push_back(i);
-    }
-    std::stable_sort(kept.begin(), kept.end(),
-                     [&](size_t a, size_t b) { return score[a] > score[b]; });
+    // Lines that compare equal stand together, so those of them with one score follow each
+    // other in the order; the first of them stays.
+    std::vector<size_t> group(n);  // the first line of each line's group
+    for (size_t i = 0; i < n; ++i) group[i] = i > 0 && sameAsPrevious[i] ? group[i - 1] : i;
+    size_t kept = 0;
+    for (const size_t i : order)
+        if (kept == 0 || score[order[kept - 1]] != score[i] || group[order[kept - 1]] != group[i])
+            order[kept++] = i;
+    group = {};
     StringList ranked;
-    ranked.reserve(kept.size());
-    for (const size_t i : kept) ranked.push_back(std::move(hits[i]));
+    ranked.reserve(kept);
+    for (size_t k = 0; k < kept; ++k) ranked.push_back(std::move(hits[order[k]]));
     hits = std::move(ranked);
 }
 

@@ -215,6 +215,11 @@ TEST(RankHits, HigherScoreFirstThenTheCollatorsOrder) {
     RankHits(hits, words, German());
     // Equal lines with one score: the first stays. Scores above 89 and below 0 rank too.
     EXPECT_EQ(hits, (StringList{top, one, zebra, apfel, news}));
+    // The same without the top line: scores that lie closer together than the lines are many.
+    StringList near = {zebra, one, oneUpper, apfel, news};
+    StableSortLines(near, German());
+    RankHits(near, words, German());
+    EXPECT_EQ(near, (StringList{one, zebra, apfel, news}));
 
     // Lines that compare equal but score differently both stay.
     const std::string ignorable = std::string("ha\x01us");
