@@ -416,9 +416,14 @@ void StableSortLines(StringList& lines, const Collator& collator,
     if (unchanged && unchanged->size() == lines.size()) {
         std::vector<size_t> still, moved;
         for (size_t i = 0; i < lines.size(); ++i) ((*unchanged)[i] ? still : moved).push_back(i);
+        // The check compares the unchanged lines side by side, which tells the equal ones too.
+        std::vector<bool> stillSame(still.size(), false);
         bool inOrder = true;
-        for (size_t k = 1; k < still.size() && inOrder; ++k)
-            inOrder = !view.Less(still[k], still[k - 1]);
+        for (size_t k = 1; k < still.size() && inOrder; ++k) {
+            const int c = view.Compare(still[k], still[k - 1]);
+            inOrder = c >= 0;
+            stillSame[k] = c == 0;
+        }
         if (inOrder) {
             std::stable_sort(moved.begin(), moved.end(),
                              [&](size_t a, size_t b) { return view.Less(a, b); });
@@ -430,9 +435,16 @@ void StableSortLines(StringList& lines, const Collator& collator,
                            return c < 0 || (c == 0 && a < b);
                        });
             if (sameAsPrevious) {
+                constexpr size_t kMoved = SIZE_MAX;
+                std::vector<size_t> stillAt(lines.size(), kMoved);
+                for (size_t k = 0; k < still.size(); ++k) stillAt[still[k]] = k;
                 sameAsPrevious->assign(order.size(), false);
-                for (size_t k = 1; k < order.size(); ++k)
-                    (*sameAsPrevious)[k] = view.Equal(order[k - 1], order[k]);
+                for (size_t k = 1; k < order.size(); ++k) {
+                    const size_t a = stillAt[order[k - 1]], b = stillAt[order[k]];
+                    (*sameAsPrevious)[k] = a != kMoved && b == a + 1
+                                               ? stillSame[b]
+                                               : view.Equal(order[k - 1], order[k]);
+                }
             }
         }
     }

@@ -145,6 +145,13 @@ TEST(CollatedLines, StableSortUsesWhatIsKnownToBeInOrder) {
     const std::vector<bool> unchanged = {true, true, false, true, false};
     StableSortLines(lines, de, &unchanged);
     EXPECT_EQ(lines, (StringList{"a", "A", "B", "c", "e"}));
+    // Equal neighbours are told, unchanged ones as well as changed ones.
+    StringList withEqual = {"a", "c", "B", "C", "e", "A"};
+    const std::vector<bool> hint = {true, true, false, true, true, false};
+    std::vector<bool> same;
+    StableSortLines(withEqual, de, &hint, &same);
+    EXPECT_EQ(withEqual, (StringList{"a", "A", "B", "c", "C", "e"}));
+    EXPECT_EQ(same, (std::vector<bool>{false, true, false, false, true, false}));
     // A wrong hint is noticed.
     StringList wrong = {"c", "a", "b"};
     const std::vector<bool> all(3, true);
