@@ -478,7 +478,7 @@ MergeOutcome MergeResults(std::string_view dataDirectory, std::span<const std::s
     // The rows are built in and never change, so their matcher is built once per program.
     static const JunkList junk = LoadJunkList();
     PageFinder pages(dataDirectory);
-    StringList hits;
+    std::vector<StringList> pageHits;
     const size_t slots = std::min<size_t>(slotPageIds.size(), kMetaEngineSlots);
     for (size_t k = 0; k < slots; ++k) {
         const std::string& id = slotPageIds[k];
@@ -490,9 +490,17 @@ MergeOutcome MergeResults(std::string_view dataDirectory, std::span<const std::s
             outcome.failedPath = path;
             return outcome;
         }
-        StringList pageHits = PageHits(*bytes, junk);
-        hits.insert(hits.end(), std::make_move_iterator(pageHits.begin()),
-                    std::make_move_iterator(pageHits.end()));
+        pageHits.push_back(PageHits(*bytes, junk));
+    }
+    // The hits of all pages go into one list of their number, each moved once.
+    size_t total = 0;
+    for (const StringList& page : pageHits) total += page.size();
+    StringList hits;
+    hits.reserve(total);
+    for (StringList& page : pageHits) {
+        hits.insert(hits.end(), std::make_move_iterator(page.begin()),
+                    std::make_move_iterator(page.end()));
+        page = StringList();
     }
     SortUnique(hits, collator);
     std::vector<bool> same;
