@@ -342,16 +342,33 @@ PageTokens SplitTagViewsOf(const TokensOf& tokensOf) {
     page.tokens = tokensOf(page.made, &base);
     if (const size_t q = base.find('"'); q != std::string_view::npos) base.remove_prefix(q + 1);
     if (const size_t q = base.find('"'); q != std::string_view::npos) base = base.substr(0, q);
+    if (base.empty()) return page;
     // An anchor without a double quote has no place for the base link and stays as it is.
-    if (!base.empty())
-        for (auto& t : page.tokens)
-            if (BeginsWithUpper(t, "<A HREF"))  // the only "<" of a token is its first byte
-                if (const size_t q = t.find('"');
-                    q != std::string_view::npos && !HasScheme(t.substr(q + 1))) {
-                    std::string& linked = page.made.emplace_back(t);
-                    linked.insert(q + 1, base);
-                    t = linked;
-                }
+    // The anchors that get it are found first, so that all of them go into one made string
+    // of their length: no allocation per anchor, and the views stay put.
+    struct Anchor {
+        size_t token, quote;
+    };
+    std::vector<Anchor> anchors;
+    size_t size = 0;
+    for (size_t i = 0; i < page.tokens.size(); ++i) {
+        const std::string_view t = page.tokens[i];
+        if (BeginsWithUpper(t, "<A HREF"))  // the only "<" of a token is its first byte
+            if (const size_t q = t.find('"');
+                q != std::string_view::npos && !HasScheme(t.substr(q + 1))) {
+                anchors.push_back({i, q});
+                size += t.size() + base.size();
+            }
+    }
+    if (anchors.empty()) return page;
+    std::string& linked = page.made.emplace_back();
+    linked.reserve(size);
+    for (const auto& [i, q] : anchors) {
+        std::string_view& t = page.tokens[i];
+        const size_t at = linked.size();
+        linked.append(t.substr(0, q + 1)).append(base).append(t.substr(q + 1));
+        t = std::string_view(linked).substr(at);
+    }
     return page;
 }
 
