@@ -477,7 +477,8 @@ bool CompleteHitChanged(std::string& hit) {
     // A run of "&nbsp;" after a ">" goes whole; removing one cannot form a new match in
     // front of it, so one pass from the first match on does what repeated removal does.
     // Most hits hold no "&" at all, and "&" is much rarer than ">".
-    if (const size_t first = hit.find('&') == std::string::npos ? hit.npos : hit.find(">&nbsp;");
+    if (const size_t first =
+            hit.find('&') == std::string::npos ? hit.npos : FindText(hit, ">&nbsp;");
         first != std::string::npos && first > 0) {
         std::string out(hit, 0, first + 1);
         for (size_t i = first + 1; i < hit.size();) {
@@ -491,7 +492,7 @@ bool CompleteHitChanged(std::string& hit) {
         changed = true;
     }
 
-    const size_t quote = hit.find("\">");
+    const size_t quote = FindText(hit, "\">");
     const size_t p = quote == std::string::npos ? 0 : quote + 1;  // 1-based, 0 for none
     const size_t titleAt = p + 1;                                 // 0-based index of position p + 2
     size_t blanks = 0;
@@ -501,16 +502,16 @@ bool CompleteHitChanged(std::string& hit) {
         changed = true;
     }
 
-    const size_t close = hit.find("</");
+    const size_t close = FindText(hit, "</");
     const size_t q = close == std::string::npos ? 0 : close + 1;
     const bool noTitle = q <= p + 8;
     if (noTitle) {
-        const size_t br = hit.find("<BR");
+        const size_t br = FindText(hit, "<BR");
         hit.insert(br == std::string::npos ? 0 : br, kNoTitle);
         changed = true;
     }
 
-    const size_t close2 = noTitle ? hit.find("</") : close;
+    const size_t close2 = noTitle ? FindText(hit, "</") : close;
     const size_t q2 = close2 == std::string::npos ? 0 : close2 + 1;
     if (hit.size() <= q2 + 5) {
         while (!hit.empty() && hit.back() != '>') hit.pop_back();

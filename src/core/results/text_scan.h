@@ -122,6 +122,35 @@ inline uint32_t LaneBits(Bytes16 lanes) {
 #endif
 }
 
+// The first position at or after `from` where `pattern` (two bytes or more) occurs, or npos.
+// Sixteen positions at a time are tested for its first two bytes: in hit lines the first byte
+// alone ("<", a quote) stands often where the pattern does not.
+inline size_t FindText(std::string_view text, std::string_view pattern, size_t from = 0) {
+    const size_t m = pattern.size();
+    const Bytes16 first = Repeated16(pattern[0]), second = Repeated16(pattern[1]);
+    auto matchesAt = [&](size_t i) {
+        if (text[i] != pattern[0] || text[i + 1] != pattern[1]) return false;
+        for (size_t j = 2; j < m; ++j)
+            if (text[i + j] != pattern[j]) return false;
+        return true;
+    };
+    while (from + 17 <= text.size()) {
+        const size_t k = FirstLane((Load16(text.data() + from) == first) &
+                                   (Load16(text.data() + from + 1) == second));
+        if (k == 16) {
+            from += 16;
+            continue;
+        }
+        from += k;
+        if (from + m > text.size()) return std::string_view::npos;
+        if (matchesAt(from)) return from;
+        ++from;
+    }
+    for (; from + m <= text.size(); ++from)
+        if (matchesAt(from)) return from;
+    return std::string_view::npos;
+}
+
 inline std::string_view TrimLeftView(std::string_view text) {
     size_t b = 0;
     while (b < text.size() && IsTrimmable(text[b])) ++b;
