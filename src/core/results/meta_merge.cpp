@@ -197,10 +197,15 @@ OccurrenceCounter::OccurrenceCounter(std::string_view word, bool upperText)
                 set(j, b, next_[j * 256 + static_cast<size_t>(b - 32)]);
     // ASCII letters differ from their other case in bit 0x20 alone.
     auto fold = [&](char c) -> unsigned char { return upper_ && c >= 'A' && c <= 'Z' ? 0x20 : 0; };
-    firstFold_ = fold(word_[0]);
-    firstChar_ = byte(word_[0]) | firstFold_;
-    lastFold_ = fold(word_[m - 1]);
-    lastChar_ = byte(word_[m - 1]) | lastFold_;
+    lanes_[kFirstFold].fill(fold(word_[0]));
+    lanes_[kFirstChar].fill(byte(word_[0]) | fold(word_[0]));
+    lanes_[kLastFold].fill(fold(word_[m - 1]));
+    lanes_[kLastChar].fill(byte(word_[m - 1]) | fold(word_[m - 1]));
+    for (size_t k = 0; k < std::min<size_t>(m, 16); ++k) {
+        lanes_[kHeadFold][k] = fold(word_[k]);
+        lanes_[kHead][k] = byte(word_[k]) | fold(word_[k]);
+        headLanes_ |= 1u << k;
+    }
     for (int b = 0; b < 256; ++b)
         for (size_t j = 0; j + 1 < m; ++j)
             endsStart_[static_cast<size_t>(b)] |= next_[j * 256 + static_cast<size_t>(b)] == j + 1;
@@ -235,16 +240,21 @@ size_t OccurrenceCounter::Count(std::string_view text) const {
 // for the word's first and last character; only where both stand is the rest compared.
 size_t OccurrenceCounter::Find(std::string_view text, size_t from) const {
     const size_t m = word_.size();
+    auto lanes = [&](size_t k) { return Load16(reinterpret_cast<const char*>(lanes_[k].data())); };
+    const Bytes16 first = lanes(kFirstChar), firstFold = lanes(kFirstFold), last = lanes(kLastChar),
+                  lastFold = lanes(kLastFold);
     auto at = [&](size_t i) { return upper_ ? UpperAscii(text[i]) : text[i]; };
+    // The first sixteen characters are compared at once where the text holds sixteen bytes.
     auto matchesAt = [&](size_t i) {
         size_t k = 0;
+        if (i + 16 <= text.size()) {
+            const Bytes16 b = Load16(text.data() + i) | lanes(kHeadFold);
+            if ((LaneBits(b == lanes(kHead)) & headLanes_) != headLanes_) return false;
+            k = 16;
+        }
         while (k < m && at(i + k) == word_[k]) ++k;
-        return k == m;
+        return k >= m;
     };
-    const Bytes16 first = Repeated16(static_cast<char>(firstChar_)),
-                  firstFold = Repeated16(static_cast<char>(firstFold_)),
-                  last = Repeated16(static_cast<char>(lastChar_)),
-                  lastFold = Repeated16(static_cast<char>(lastFold_));
     // The lanes of the block at `i` that hold a candidate; after the whole blocks one more
     // ends at the text's end, without the lanes the blocks before it tested.
     auto candidates = [&](size_t i) {

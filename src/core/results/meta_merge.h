@@ -42,9 +42,12 @@ class OccurrenceCounter {
     std::string word_;
     bool upper_;
     std::vector<uint8_t> next_;  // words up to 255 characters: state * 256 + byte -> state
-    // The first and the last character for Find: a text byte b stands for one when
-    // (b | fold) == char. Where the case counts not, char is in lower case and fold is 0x20.
-    unsigned char firstChar_ = 0, firstFold_ = 0, lastChar_ = 0, lastFold_ = 0;
+    // Lanes for Find: the first and the last character, each sixteen times over, and the
+    // first sixteen characters. A text byte b stands for a character c when (b | fold) == c;
+    // where the case counts not, c is in lower case and its fold is 0x20, else the fold is 0.
+    enum { kFirstChar, kFirstFold, kLastChar, kLastFold, kHead, kHeadFold };
+    std::array<std::array<unsigned char, 16>, 6> lanes_{};
+    unsigned headLanes_ = 0;             // the lanes of kHead that hold a character
     std::array<bool, 256> endsStart_{};  // the byte can end a start of the word shorter than it
 };
 

@@ -77,6 +77,16 @@ TEST(CountOccurrences, RemovesAndSearchesAgain) {
     EXPECT_EQ(OccurrenceCounter("HAUS", true).Count("ein haus, ein HAUS"), 2u);
     EXPECT_EQ(OccurrenceCounter(word, true).Count(UpperAscii(half) + std::string(150, 'b')), 1u);
 
+    // Words longer than 16 characters, whole or wrong in one late character, at every place.
+    for (size_t at = 0; at <= 40; ++at)
+        for (const size_t wrong : {size_t{0}, size_t{17}, size_t{19}}) {
+            std::string word = "DoNaUdAmPfScHiFfAhRt";
+            if (wrong) word[wrong] = 'x';
+            const std::string text = std::string(at, 'd') + word + std::string(40 - at, 't');
+            EXPECT_EQ(OccurrenceCounter("DONAUDAMPFSCHIFFAHRT", true).Count(text), wrong ? 0u : 1u)
+                << at << " " << wrong;
+        }
+
     // Texts shorter than 16 bytes are searched byte by byte, longer ones in blocks of 16 and
     // one more block that ends at the text's end.
     std::mt19937 rng(9);
