@@ -260,6 +260,7 @@ std::string_view LinkKeyView(std::string_view hit) {
     // engine's hits into one. Without quotes it ends at the first blank, control character
     // or ">"; otherwise the whole rest of such a hit would be its key. A hit without "HREF="
     // is keyed by its first two quotes.
+    const std::string_view whole = hit;
     const size_t href = FindUpper(hit, "HREF=");
     if (href != std::string_view::npos && href + 5 < hit.size() && hit[href + 5] == '"') {
         hit.remove_prefix(href + 6);
@@ -274,7 +275,11 @@ std::string_view LinkKeyView(std::string_view hit) {
         if (const size_t q = hit.find('"'); q != std::string_view::npos) hit.remove_prefix(q + 1);
         if (const size_t q = hit.find('"'); q != std::string_view::npos) hit = hit.substr(0, q);
     }
-    if (Contains(hit, ".htm"))
+    // The search goes on a little past the key, so that it can test sixteen positions at a time
+    // up to the key's end; only a match inside the key counts (it would be the first).
+    const size_t at = static_cast<size_t>(hit.data() - whole.data());
+    if (const size_t htm = FindText(whole.substr(at, hit.size() + 16), ".htm");
+        htm != std::string_view::npos && htm + 4 <= hit.size())
         while (!hit.empty() && hit.back() != '/') hit.remove_suffix(1);
     return hit;
 }

@@ -312,6 +312,9 @@ TEST(LinkKey, IsTheLinkCutBackToItsDirectory) {
         {"<P><A TITLE=\"t\" HREF=\"http://h.example/\">T", "http://h.example/"},
         {"<P><a class=\"r\" href=\"http://h.example/d/a.html\">T", "http://h.example/d/"},
         {"<P><A HREF=\"http://h.example/q", "http://h.example/q"},
+        // Only a ".htm" inside the link counts, also where the text goes on with one.
+        {"<P><A HREF=\"http://h.example/d/a.ht\">.htm", "http://h.example/d/a.ht"},
+        {"<P><A HREF=http://h.example/d/a.ht .html", "http://h.example/d/a.ht"},
         // No "HREF=": the text between the first two quotes.
         {"<P><A HREF = http://h.example/q>\"x\"", "x"},
     };
