@@ -112,13 +112,21 @@ void Widen(std::string_view line, char16_t* out) {
     // those few.
     const auto* in = reinterpret_cast<const unsigned char*>(line.data());
     bool mend = false;
-    for (size_t i = 0; i < line.size(); ++i) {
+    size_t i = 0;
+    // Sixteen bytes at a time from a register: read back from the line after each store,
+    // as the stores could change it, a byte costs several instructions.
+    for (; i + 16 <= line.size(); i += 16) {
+        Bytes16 block = Load16(line.data() + i);
+        mend |= FirstLane((block & Repeated16('\xE0')) == Repeated16('\x80')) < 16;
+        for (size_t k = 0; k < 16; ++k) out[i + k] = block[k];
+    }
+    for (; i < line.size(); ++i) {
         out[i] = in[i];
         mend |= (in[i] & 0xE0) == 0x80;
     }
     if (mend) {
         const auto& table = Utf16Table();
-        for (size_t i = 0; i < line.size(); ++i) out[i] = table[in[i]];
+        for (i = 0; i < line.size(); ++i) out[i] = table[in[i]];
     }
 }
 
