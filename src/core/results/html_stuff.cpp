@@ -261,7 +261,8 @@ std::string_view LinkKeyView(std::string_view hit) {
     // or ">"; otherwise the whole rest of such a hit would be its key. A hit without "HREF="
     // is keyed by its first two quotes.
     const std::string_view whole = hit;
-    const size_t href = FindUpper(hit, "HREF=");
+    // Hits mostly begin as BuildHits makes them; "<P><A " holds no start of "HREF=".
+    const size_t href = hit.starts_with("<P><A HREF=") ? 6 : FindUpper(hit, "HREF=");
     if (href != std::string_view::npos && href + 5 < hit.size() && hit[href + 5] == '"') {
         hit.remove_prefix(href + 6);
         if (const size_t q = hit.find('"'); q != std::string_view::npos) hit = hit.substr(0, q);
