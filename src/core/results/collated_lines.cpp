@@ -458,7 +458,10 @@ void StableSortLines(StringList& lines, const Collator& collator,
     }
     if (order.empty() && !lines.empty()) order = view.StableOrder(sameAsPrevious);
     if (lines.empty() && sameAsPrevious) sameAsPrevious->clear();
-    lines = Pick(lines, order);
+    // Lines that were in order already stay where they are.
+    bool moves = false;
+    for (size_t k = 0; k < order.size() && !moves; ++k) moves = order[k] != k;
+    if (moves) lines = Pick(lines, order);
 }
 
 }  // namespace findlark
