@@ -277,12 +277,6 @@ class RankOrder {
         }
     }
 
-    // Equal lines keep their order, as in a stable sort: their index decides.
-    bool Less(uint32_t a, uint32_t b) const {
-        const int c = view_.Compare(a, b);
-        return c < 0 || (c == 0 && a < b);
-    }
-
     // The ranks of the characters [at, at + 8) after the shared start, as one number with the
     // first in the highest byte, where they are all ranked and followed by an ASCII character
     // or the end.
@@ -305,7 +299,8 @@ class RankOrder {
         const auto first = order_.begin();
         if (e - b <= kSmall) return InsertionSort(b, e);
         if (w == kWords) {
-            std::sort(first + b, first + e, [this](uint32_t x, uint32_t y) { return Less(x, y); });
+            std::sort(first + b, first + e,
+                      [this](uint32_t x, uint32_t y) { return view_.LessOrEarlier(x, y); });
             return;
         }
         std::vector<Numbered> numbered;
@@ -331,7 +326,7 @@ class RankOrder {
                 Sort(b + k, b + end, w + 1);
         }
         if (others.empty()) return;
-        auto less = [this](uint32_t x, uint32_t y) { return Less(x, y); };
+        auto less = [this](uint32_t x, uint32_t y) { return view_.LessOrEarlier(x, y); };
         std::sort(others.begin(), others.end(), less);
         for (const uint32_t line : others) leaf_[line] = kCompared;
         std::vector<uint32_t> merged;
@@ -438,10 +433,8 @@ void StableSortLines(StringList& lines, const Collator& collator,
             order.reserve(lines.size());
             // Ties go by the old position, which is what one stable sort of the whole list gives.
             std::merge(still.begin(), still.end(), moved.begin(), moved.end(),
-                       std::back_inserter(order), [&](size_t a, size_t b) {
-                           const int c = view.Compare(a, b);
-                           return c < 0 || (c == 0 && a < b);
-                       });
+                       std::back_inserter(order),
+                       [&](size_t a, size_t b) { return view.LessOrEarlier(a, b); });
             if (sameAsPrevious) {
                 constexpr size_t kMoved = SIZE_MAX;
                 std::vector<size_t> stillAt(lines.size(), kMoved);

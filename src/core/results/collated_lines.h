@@ -29,6 +29,11 @@ class CollatedLines {
     int Compare(size_t a, size_t b) const;
     bool Less(size_t a, size_t b) const { return Compare(a, b) < 0; }
     bool Equal(size_t a, size_t b) const { return Compare(a, b) == 0; }
+    // Less, with lines that compare equal in the order of their index: a sort by it is stable.
+    bool LessOrEarlier(size_t a, size_t b) const {
+        const int c = Compare(a, b);
+        return c < 0 || (c == 0 && a < b);
+    }
 
     // Indices in ascending order; lines that compare equal keep their order. With
     // `sameAsPrevious`, element k tells whether line order[k] compares equal to order[k - 1].
