@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/engines/engine_options.h"
+
 namespace findlark {
 
 struct EngineDefinition {
@@ -19,7 +21,8 @@ struct EngineDefinition {
     int32_t BottomCut = 0;    // 0 to 65535
     std::string BaseHref;     // short string 255
     std::string PostPrefix;   // short string 255
-    std::string Reserved;     // short string 255, carried and never used
+    std::string Reserved;     // short string 255: line 12 as it stands
+    EngineOptions Options;    // read from line 12 (and 13) when it holds options
 };
 
 inline constexpr int kEngineSlots = 72;  // slots 1 to 72; slot 0 holds no engine
