@@ -71,7 +71,7 @@ class TerminalFrontEnd : public SearchFrontEnd {
     TerminalFrontEnd(std::string searchText, std::string dataDir, EngineTable& engines,
                      SettingsState& settings, const SettingsRecord& record,
                      const std::array<bool, kEngineSlots + 1>& ticked, OnError onError,
-                     Watchdog& watchdog, const T_HTTP& http)
+                     Watchdog& watchdog)
         : text_(std::move(searchText)),
           dataDir_(std::move(dataDir)),
           engines_(engines),
@@ -80,7 +80,6 @@ class TerminalFrontEnd : public SearchFrontEnd {
           ticked_(ticked),
           onError_(onError),
           watchdog_(watchdog),
-          http_(http),
           tty_(::isatty(STDOUT_FILENO) != 0),
           lastTick_(std::chrono::steady_clock::now()) {}
 
@@ -161,9 +160,10 @@ class TerminalFrontEnd : public SearchFrontEnd {
         DrawProgress();
     }
 
-    TransferChoice ShowTransferError(int code) override {
+    TransferChoice ShowTransferError(TransferErrorCode code, const std::string& reason) override {
         ClearProgress();
-        PrintFailure(code);
+        std::printf("Fehler ! %s\n", ToTerminal(MessageFor(code)).c_str());
+        if (!reason.empty()) std::printf("TLS: %s\n", reason.c_str());
         TransferChoice choice = TransferChoice::Skip;
         switch (onError_) {
             case OnError::Retry:
@@ -204,14 +204,6 @@ class TerminalFrontEnd : public SearchFrontEnd {
     int32_t Bytes() const { return bytes_; }
 
   private:
-    // The engine's failure line, then why a TLS handshake failed, when one did.
-    void PrintFailure(int code) {
-        std::printf("Fehler ! %s\n", ToTerminal(MessageFor(code)).c_str());
-        if (code == ecSocket && !http_.TlsFailure.empty()) {
-            std::printf("TLS: %s\n", http_.TlsFailure.c_str());
-        }
-    }
-
     TransferChoice Ask() {
         if (!::isatty(STDIN_FILENO)) return TransferChoice::Skip;
         for (;;) {
@@ -264,7 +256,6 @@ class TerminalFrontEnd : public SearchFrontEnd {
     std::array<bool, kEngineSlots + 1> ticked_;
     OnError onError_;
     Watchdog& watchdog_;
-    const T_HTTP& http_;
     bool tty_;
     bool drawn_ = false;
     int maximum_ = 0;
@@ -375,7 +366,7 @@ int RunSearch(const Args& given) {
     SettingsState settings(watchdog.ActiveTimeout);
     HTMLSummary summary(dataDir, ApplicationTitle);
     TerminalFrontEnd frontEnd(text, dataDir, engines, settings, settingsFile.Record, ticked,
-                              onError, watchdog, http);
+                              onError, watchdog);
     bool firstSearch = true;  // every CLI process is a first search
     SearchRun run(frontEnd, dataDir, engines, settings, http, watchdog, summary, firstSearch);
     run.Parallel = parallel;

@@ -52,7 +52,7 @@ TFehler::TFehler(QWidget* parent)
     }
 }
 
-TransferChoice TFehler::ShowTransferError(int code) {
+TransferChoice TFehler::ShowTransferError(TransferErrorCode code) {
     Label2->setText(FromCp1252(MessageFor(code)));
     exec();
     return static_cast<TransferChoice>(ErrorChoice);

@@ -20,7 +20,8 @@ class TFehler : public QDialog {
     explicit TFehler(QWidget* parent = nullptr);
 
     // Shows MessageFor(code) modally; returns ErrorChoice once a button closed the dialog.
-    TransferChoice ShowTransferError(int code);
+    // The dialog has no line for a TLS reason; the terminal prints it.
+    TransferChoice ShowTransferError(TransferErrorCode code);
 
     // A TransferChoice value (1 retry, 2 skip, 3 abort); kept from one showing to the next.
     int32_t ErrorChoice = 0;

@@ -82,7 +82,9 @@ class TForm1::SearchWindow : public SearchFrontEnd {
         box->setAutoFillBackground(failed);
     }
 
-    TransferChoice ShowTransferError(int code) override { return Fehler().ShowTransferError(code); }
+    TransferChoice ShowTransferError(TransferErrorCode code, const std::string&) override {
+        return Fehler().ShowTransferError(code);
+    }
     void SetErrorChoice(TransferChoice choice) override {
         Fehler().ErrorChoice = static_cast<int32_t>(choice);
     }

@@ -380,18 +380,20 @@ T_HTTP::Status T_HTTP::TakeStatusLine(const std::string& line) {
     return numeric ? Status::Numeric : Status::NotNumeric;
 }
 
-bool T_HTTP::Unsendable(std::string_view method) {
+bool T_HTTP::Unsendable(std::string_view method) const {
     auto breaks = [](std::string_view text) {
         return text.find_first_of("\r\n") != std::string_view::npos;
     };
-    const bool refused = breaks(RequestPath) || (secure_ && breaks(originHost_)) ||
-                         breaks(Sender) || breaks(Reference) || breaks(Agent) ||
-                         breaks(Authorization) || (method == "POST" && breaks(ContentTypePost));
-    if (refused) {
-        ErrorCode = ecProtocol;
-        Content.Clear();
-    }
-    return refused;
+    return breaks(RequestPath) || (secure_ && breaks(originHost_)) || breaks(Sender) ||
+           breaks(Reference) || breaks(Agent) || breaks(Authorization) ||
+           (method == "POST" && breaks(ContentTypePost));
+}
+
+bool T_HTTP::Refuse(std::string_view method) {
+    if (!Unsendable(method)) return false;
+    ErrorCode = ecProtocol;
+    Content.Clear();
+    return true;
 }
 
 void T_HTTP::SendRequest(std::string_view method, std::string_view version) {
@@ -512,7 +514,7 @@ void T_HTTP::Action() noexcept {
         SetTarget(false);
         if (Stopping()) return;
 
-        if (Unsendable("HEAD")) return;
+        if (Refuse("HEAD")) return;
         headExchange_ = true;
         OpenExchange();
         SendRequest("HEAD", "1.0");
@@ -520,7 +522,7 @@ void T_HTTP::Action() noexcept {
         Logout();
         headExchange_ = false;
 
-        if (Unsendable("GET")) return;
+        if (Refuse("GET")) return;
         OpenExchange();
         SendRequest("GET", "1.0");
         ReadHeaders();
@@ -538,7 +540,7 @@ void T_HTTP::Post() noexcept {
         BodyCut = false;
         TlsFailure.clear();
         SetTarget(true);
-        if (Unsendable("POST")) return;
+        if (Refuse("POST")) return;
         OpenExchange();
         SendRequest("POST", "1.0");
         Content.Rewind();

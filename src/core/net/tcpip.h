@@ -19,18 +19,10 @@
 #include "core/net/ip_misc.h"
 #include "core/net/memory_stream.h"
 #include "core/net/tls.h"
+#include "core/net/transfer_error.h"
 #include "core/text/lines.h"
 
 namespace findlark {
-
-// The outcome of a request. 4 is never set.
-enum TransferErrorCode : int32_t {
-    ecNone = 0,
-    ecNoConnection = 1,  // the host name could not be resolved
-    ecSocket = 2,        // the connection could not be made
-    ecProtocol = 3,      // the answer's status line carried a code of 400 or more
-    ecTimeout = 5,       // set by the search run when its watchdog gave up
-};
 
 using TTraceLevel = int;
 inline constexpr TTraceLevel kTraceReceived = 2;  // the only level used
@@ -64,7 +56,7 @@ class T_TcpIp {
 
     // Shared with the thread that watches the request.
     std::atomic<bool> Abort{false};
-    std::atomic<int32_t> ErrorCode{ecNone};
+    std::atomic<TransferErrorCode> ErrorCode{ecNone};
 
     // Any thread: gives up on the running request. Sets Abort, shuts the open socket down so
     // that a blocked connect or receive returns at once, ends the wait for a host-name
@@ -168,8 +160,10 @@ class T_HTTP : public T_TcpIp {
   private:
     void SetTarget(bool forPost);
     // A request line or header value holding CR or LF could forge further headers or a
-    // second request: such a request is not sent at all and fails with ecProtocol.
-    bool Unsendable(std::string_view method);
+    // second request: such a request is not sent at all (the caller fails it with ecProtocol).
+    bool Unsendable(std::string_view method) const;
+    // Not sent: fails the request with ecProtocol and no content. True when it did.
+    bool Refuse(std::string_view method);
     // Where an https address leads: its host, its port or 443, and its path.
     void AimSecure(const UrlParts& to);
     // Login, then for https the tunnel through the proxy and the handshake.

@@ -24,19 +24,20 @@ std::string EncodeQuery(std::string_view text) {
     return out;
 }
 
-std::string MessageFor(int code) {
+std::string MessageFor(TransferErrorCode code) {
     switch (code) {
-        case 1:
+        case ecNoConnection:
             return "Kann keine Verbindung herstellen";
-        case 2:
+        case ecSocket:
             return "Socket-Fehler";
-        case 3:
+        case ecProtocol:
             return "Protokoll-Fehler";
-        case 5:
+        case ecTimeout:
             return "TimeOut-Fehler";
-        default:
-            return "";
+        case ecNone:
+            break;
     }
+    return "";
 }
 
 std::string ElapsedTimeText(int32_t seconds) {

@@ -278,9 +278,8 @@ void SearchRun::RunParallel(SearchRecord& record, const std::string& query) {
                 if (transferFailed) {
                     // No prompt and no failure waits: the front end's standing choice decides.
                     fe_.MarkEngine(lane.slot, true);
-                    // The front end reads the reason of a failed handshake from the run's client.
-                    http_.TlsFailure = lane.http.TlsFailure;
-                    if (fe_.ShowTransferError(lane.http.ErrorCode) == TransferChoice::Abort) {
+                    if (fe_.ShowTransferError(lane.http.ErrorCode, lane.http.TlsFailure) ==
+                        TransferChoice::Abort) {
                         startMore = false;
                         keep = false;
                     }
@@ -317,7 +316,7 @@ TransferChoice SearchRun::HandleFailure(int slot) {
         choice = TransferChoice::Skip;
         fe_.SetErrorChoice(choice);
     } else {
-        choice = fe_.ShowTransferError(http_.ErrorCode);
+        choice = fe_.ShowTransferError(http_.ErrorCode, http_.TlsFailure);
     }
     watchdog_.IdleSeconds = 0;
     watchdog_.TimedOut = false;

@@ -52,8 +52,9 @@ class SearchFrontEnd {
     // The engine's answer passed kMaxBody and was kept only up to it; the window says nothing.
     virtual void ShowAnswerCut(int /*slot*/) {}
 
-    // TFehler: shows the error modally and gives the button pressed.
-    virtual TransferChoice ShowTransferError(int code) = 0;
+    // TFehler: shows the error modally and gives the button pressed. `reason` says why a TLS
+    // handshake failed (OpenSSL's words); empty otherwise.
+    virtual TransferChoice ShowTransferError(TransferErrorCode code, const std::string& reason) = 0;
     // The automatic skip sets ErrorChoice as a button would.
     virtual void SetErrorChoice(TransferChoice choice) = 0;
     // TResultForm, modal.

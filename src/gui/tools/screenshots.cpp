@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
     w.Form3->hide();
 
     // The two dialogs of a search run, filled as a run fills them.
-    w.Fehler->Label2->setText(FromCp1252(findlark::MessageFor(3)));
+    w.Fehler->Label2->setText(FromCp1252(findlark::MessageFor(findlark::ecProtocol)));
     ok &= Save(w.Fehler, out, QStringLiteral("transfer-error"));
     w.Fehler->hide();
     const std::pair<QLabel*, QString> figures[] = {

@@ -426,7 +426,7 @@ TEST_P(Status, DecidesTheOutcome) {
     http.Action();
     server.Stop();
     elsewhere.Stop();
-    EXPECT_EQ(http.ErrorCode, c.errorCode);
+    EXPECT_EQ(static_cast<int32_t>(http.ErrorCode.load()), c.errorCode);
     EXPECT_EQ(http.StatusCode, c.statusCode);
     EXPECT_EQ(http.StatusText, c.statusText);
     EXPECT_EQ(server.Connections(), c.connections);
@@ -525,7 +525,7 @@ struct HostileCase {
     const char* name;
     std::string start;  // sent once
     std::string again;  // then sent until the client goes away; empty: the answer ends
-    int32_t errorCode;
+    TransferErrorCode errorCode;
     size_t contentSize;
     bool cut;
 };

@@ -93,8 +93,8 @@ class ScriptedFrontEnd : public SearchFrontEnd {
         if (onMark) onMark(slot, failed);
     }
     void ShowAnswerCut(int slot) override { log.push_back("cut " + std::to_string(slot)); }
-    TransferChoice ShowTransferError(int code) override {
-        log.push_back("error " + std::to_string(code) + " at " +
+    TransferChoice ShowTransferError(TransferErrorCode code, const std::string&) override {
+        log.push_back("error " + std::to_string(static_cast<int>(code)) + " at " +
                       std::to_string(watchdog.ElapsedSeconds));
         const TransferChoice c = choices.empty() ? TransferChoice::Skip : choices.front();
         if (!choices.empty()) choices.erase(choices.begin());

@@ -72,10 +72,10 @@ TEST(RunTexts, QueryEncodingAndMessages) {
     EXPECT_EQ(EncodeQuery(std::string("\x00\x01\t\x1F\x7F\x80~", 7)), "%00%01%09%1F%7F\x80~");
     EXPECT_EQ(ElapsedTimeText(85), "1 Min 25 Sek");
     EXPECT_EQ(ElapsedTimeText(0), "0 Min 0 Sek");
-    EXPECT_EQ(MessageFor(1), "Kann keine Verbindung herstellen");
-    EXPECT_EQ(MessageFor(2), "Socket-Fehler");
-    EXPECT_EQ(MessageFor(3), "Protokoll-Fehler");
-    EXPECT_EQ(MessageFor(5), "TimeOut-Fehler");
+    EXPECT_EQ(MessageFor(ecNoConnection), "Kann keine Verbindung herstellen");
+    EXPECT_EQ(MessageFor(ecSocket), "Socket-Fehler");
+    EXPECT_EQ(MessageFor(ecProtocol), "Protokoll-Fehler");
+    EXPECT_EQ(MessageFor(ecTimeout), "TimeOut-Fehler");
 }
 
 // The tick on one thread, traces on another: a reset is never lost. After a trace the idle

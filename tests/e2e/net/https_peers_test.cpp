@@ -241,7 +241,7 @@ TEST(ScriptedTls, TheTunnelNamesTheOriginAndCarriesOnlyTheProxyItsCredentials) {
 }
 
 TEST(ScriptedTls, ATunnelThatIsNotOpenedFailsWith2Or3) {
-    const std::pair<std::string, int32_t> cases[] = {
+    const std::pair<std::string, TransferErrorCode> cases[] = {
         {"HTTP/1.0 403 Forbidden\r\n\r\n", ecProtocol},
         {"HTTP/1.0 302 Found\r\nLocation: https://elsewhere/\r\n\r\n", ecSocket},
         {"HTTP/1.0 200 Connection established\r\n", ecSocket},  // closed before the empty line
