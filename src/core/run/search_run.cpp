@@ -228,76 +228,103 @@ struct SearchRun::Lane {
     bool timedOut = false;
 };
 
-void SearchRun::RunParallel(SearchRecord& record, const std::string& query) {
-    std::vector<std::unique_ptr<Lane>> lanes;  // in the order they were started, that is by slot
-    int next = 1;
-    bool firstEngine = FirstSearch;
-    bool startMore = true;
-    bool keepAnswers = true;  // false after a file could not be written
-    int32_t ticksSeen = watchdog_.ElapsedSeconds;
-    for (;;) {
-        while (startMore && !StopRequested && static_cast<int>(lanes.size()) < Parallel) {
-            while (next <= kEngineSlots && !engines_[next].Selected) ++next;
-            if (next > kEngineSlots) break;
-            auto lane = std::make_unique<Lane>(next++, MakePageFileId());
-            lane->watchdog.ActiveTimeout =
-                firstEngine ? kFirstEngineTimeout : settings_.Record.TimeoutSeconds;
-            firstEngine = false;
-            lane->worker = StartWorker(lane->http, engines_[lane->slot], query);
-            lanes.push_back(std::move(lane));
-        }
-        if (lanes.empty()) break;
+// The state of a parallel run between its steps.
+struct SearchRun::Lanes {
+    std::vector<std::unique_ptr<Lane>> running;  // in the order they were started, that is by slot
+    int next = 1;                                // the slot to look at for the next engine
+    bool firstEngine = false;                    // the next engine is the program's first
+    bool startMore = true;                       // false after an abort
+    bool keepAnswers = true;                     // false after a file could not be written
+    int32_t ticksSeen = 0;                       // the run's watchdog ticks passed on so far
+};
 
+void SearchRun::RunParallel(SearchRecord& record, const std::string& query) {
+    Lanes lanes;
+    lanes.firstEngine = FirstSearch;
+    lanes.ticksSeen = watchdog_.ElapsedSeconds;
+    for (;;) {
+        StartLanes(lanes, query);
+        if (lanes.running.empty()) break;
         fe_.ProcessEvents();
-        // The front end's clock ticks the run's watchdog; every engine's own follows it.
-        for (const int32_t ticks = watchdog_.ElapsedSeconds; ticksSeen != ticks; ++ticksSeen) {
-            for (auto& lane : lanes) lane->watchdog.tick();
-        }
-        // Give up on the silent engines, and on all of them after a halt.
-        for (auto& lane : lanes) {
-            if (lane->givenUp || !(StopRequested || lane->watchdog.TimedOut || !keepAnswers))
-                continue;
-            lane->givenUp = true;
-            lane->timedOut = lane->watchdog.TimedOut;
-            lane->http.Cancel();
-        }
-        // The engines whose worker has returned, as they finish.
-        for (auto at = lanes.begin(); at != lanes.end();) {
-            Lane& lane = **at;
-            if (!lane.worker->Done) {
-                ++at;
-                continue;
-            }
-            lane.worker->Join();
-            watchdog_.BytesReceived += lane.watchdog.BytesReceived;
-            if (keepAnswers) {
-                if (lane.timedOut) lane.http.ErrorCode = ecTimeout;
-                fe_.ShowStatus(engines_[lane.slot].Name);
-                const bool transferFailed = lane.http.ErrorCode != ecNone;
-                bool keep = true;
-                if (transferFailed) {
-                    // No prompt and no failure waits: the front end's standing choice decides.
-                    fe_.MarkEngine(lane.slot, true);
-                    if (fe_.ShowTransferError(lane.http.ErrorCode, lane.http.TlsFailure) ==
-                        TransferChoice::Abort) {
-                        startMore = false;
-                        keep = false;
-                    }
-                }
-                if (keep && !Keep(lane.slot, lane.pageId, lane.http, transferFailed, record))
-                    keepAnswers = false;
-            }
-            at = lanes.erase(at);
-        }
-        startMore = startMore && keepAnswers;
-        int32_t bytes = watchdog_.BytesReceived;
-        for (auto& lane : lanes) bytes += lane->watchdog.BytesReceived;
-        if (bytes != shownBytes_) {
-            shownBytes_ = bytes;
-            fe_.ShowBytes(bytes);
-        }
+        TickLanes(lanes);
+        GiveUpOnSilentLanes(lanes);
+        CollectFinishedLanes(lanes, record);
+        lanes.startMore = lanes.startMore && lanes.keepAnswers;
+        ShowLaneBytes(lanes);
     }
     settings_.ActiveTimeout = settings_.Record.TimeoutSeconds;
+}
+
+void SearchRun::StartLanes(Lanes& lanes, const std::string& query) {
+    while (lanes.startMore && !StopRequested && static_cast<int>(lanes.running.size()) < Parallel) {
+        while (lanes.next <= kEngineSlots && !engines_[lanes.next].Selected) ++lanes.next;
+        if (lanes.next > kEngineSlots) return;
+        auto lane = std::make_unique<Lane>(lanes.next++, MakePageFileId());
+        lane->watchdog.ActiveTimeout =
+            lanes.firstEngine ? kFirstEngineTimeout : settings_.Record.TimeoutSeconds;
+        lanes.firstEngine = false;
+        lane->worker = StartWorker(lane->http, engines_[lane->slot], query);
+        lanes.running.push_back(std::move(lane));
+    }
+}
+
+void SearchRun::TickLanes(Lanes& lanes) {
+    // The front end's clock ticks the run's watchdog; every engine's own follows it.
+    for (const int32_t ticks = watchdog_.ElapsedSeconds; lanes.ticksSeen != ticks;
+         ++lanes.ticksSeen) {
+        for (auto& lane : lanes.running) lane->watchdog.tick();
+    }
+}
+
+void SearchRun::GiveUpOnSilentLanes(Lanes& lanes) {
+    // All of them after a halt, or once no answer can be kept.
+    const bool all = StopRequested || !lanes.keepAnswers;
+    for (auto& lane : lanes.running) {
+        if (lane->givenUp || !(all || lane->watchdog.TimedOut)) continue;
+        lane->givenUp = true;
+        lane->timedOut = lane->watchdog.TimedOut;
+        lane->http.Cancel();
+    }
+}
+
+void SearchRun::CollectFinishedLanes(Lanes& lanes, SearchRecord& record) {
+    for (auto at = lanes.running.begin(); at != lanes.running.end();) {
+        Lane& lane = **at;
+        if (!lane.worker->Done) {
+            ++at;
+            continue;
+        }
+        lane.worker->Join();
+        watchdog_.BytesReceived += lane.watchdog.BytesReceived;
+        if (lanes.keepAnswers && !KeepLane(lane, record, lanes.startMore))
+            lanes.keepAnswers = false;
+        at = lanes.running.erase(at);
+    }
+}
+
+bool SearchRun::KeepLane(Lane& lane, SearchRecord& record, bool& startMore) {
+    if (lane.timedOut) lane.http.ErrorCode = ecTimeout;
+    fe_.ShowStatus(engines_[lane.slot].Name);
+    const bool transferFailed = lane.http.ErrorCode != ecNone;
+    if (transferFailed) {
+        // No prompt and no failure waits: the front end's standing choice decides.
+        fe_.MarkEngine(lane.slot, true);
+        if (fe_.ShowTransferError(lane.http.ErrorCode, lane.http.TlsFailure) ==
+            TransferChoice::Abort) {
+            startMore = false;
+            return true;
+        }
+    }
+    return Keep(lane.slot, lane.pageId, lane.http, transferFailed, record);
+}
+
+void SearchRun::ShowLaneBytes(const Lanes& lanes) {
+    int32_t bytes = watchdog_.BytesReceived;
+    for (const auto& lane : lanes.running) bytes += lane->watchdog.BytesReceived;
+    if (bytes != shownBytes_) {
+        shownBytes_ = bytes;
+        fe_.ShowBytes(bytes);
+    }
 }
 
 void SearchRun::WaitTicks(uint16_t ticks) {

@@ -113,7 +113,19 @@ class SearchRun {
     struct Lane;
 
     void Run();
+    struct Lanes;
+    // Asks up to Parallel engines at once: starts lanes, passes the clock's ticks on to them,
+    // gives up on the silent ones (all of them after a halt) and keeps what the finished ones
+    // brought, until no lane runs and none is to start.
     void RunParallel(SearchRecord& record, const std::string& query);
+    void StartLanes(Lanes& lanes, const std::string& query);
+    void TickLanes(Lanes& lanes);
+    void GiveUpOnSilentLanes(Lanes& lanes);
+    void CollectFinishedLanes(Lanes& lanes, SearchRecord& record);
+    // The answer or the failure of a finished lane; false when a file could not be written.
+    // An abort clears startMore.
+    bool KeepLane(Lane& lane, SearchRecord& record, bool& startMore);
+    void ShowLaneBytes(const Lanes& lanes);
     // Configures `http` for the engine and starts its worker, which wakes the front end at its end.
     std::unique_ptr<FetchWorker> StartWorker(T_HTTP& http, const EngineDefinition& engine,
                                              const std::string& query);
