@@ -1,16 +1,12 @@
 #include "core/archive/result_archive.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <mutex>
 #include <random>
 #include <set>
 
+#include "core/platform/file.h"
 #include "core/text/lines.h"
 #include "core/text/text.h"
 
@@ -29,35 +25,22 @@ std::mt19937_64 SeededGenerator() {
     const auto now = std::chrono::high_resolution_clock::now().time_since_epoch().count();
     seeds.push_back(static_cast<std::uint32_t>(now));
     seeds.push_back(static_cast<std::uint32_t>(static_cast<uint64_t>(now) >> 32));
-    seeds.push_back(static_cast<std::uint32_t>(::getpid()));
+    seeds.push_back(static_cast<std::uint32_t>(CurrentProcessId()));
     std::seed_seq seq(seeds.begin(), seeds.end());
     return std::mt19937_64(seq);
 }
 
-bool PwriteAll(int fd, const unsigned char* data, size_t size, off_t offset) {
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, size, offset);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-        offset += n;
-    }
-    return true;
-}
-
 bool AppendRecord(const std::string& path, const SearchRecordBytes& bytes) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    File file(path, FileOpen::Update);
+    if (!file.IsOpen()) return false;
+    const std::optional<uint64_t> size = file.RegularSize();
+    bool ok = size.has_value();
     if (ok) {
-        const off_t at = st.st_size - st.st_size % static_cast<off_t>(kSearchRecordSize);
-        ok = PwriteAll(fd, bytes.data(), bytes.size(), at) && ::fsync(fd) == 0;
+        const uint64_t at = *size - *size % kSearchRecordSize;
+        const std::string_view record(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        ok = file.WriteAllAt(record, at) && file.Sync();
     }
-    return (::close(fd) == 0) && ok;
+    return file.Close() && ok;
 }
 
 void DeletePages(const std::string& dataDirectory, const std::vector<SearchRecord>& records,
@@ -66,7 +49,7 @@ void DeletePages(const std::string& dataDirectory, const std::vector<SearchRecor
         for (int k = 1; k <= kSearchEntries; ++k) {
             const std::string& id = r.EntryPageIds[k];
             if (r.EntryNames[k].empty() || !IsPageFileId(id) || keep.count(id)) continue;
-            ::unlink(PageFilePath(dataDirectory, id).c_str());
+            RemoveFile(PageFilePath(dataDirectory, id));
         }
     }
 }
@@ -100,7 +83,7 @@ std::string PageFilePath(std::string_view dataDirectory, std::string_view id) {
 }
 
 ArchiveReader::ArchiveReader(const std::string& path)
-    : file_(std::fopen(path.c_str(), "rb")), buffer_(kSearchRecordSize * 64) {}
+    : file_(OpenFileStream(path, "rb")), buffer_(kSearchRecordSize * 64) {}
 
 ArchiveReader::~ArchiveReader() {
     if (file_) std::fclose(file_);

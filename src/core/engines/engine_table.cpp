@@ -60,7 +60,7 @@ EngineLoadResult LoadEngineDefinitions(EngineTable& table, const std::string& pa
     }
 
     // A file that exists but cannot be opened counts as empty.
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenFileStream(path, "rb"),
                                                                std::fclose);
     CfgLineReader in(file.get());
     for (int k = 1; !in.AtEnd() && k <= kEngineSlots; ++k) {

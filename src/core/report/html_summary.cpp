@@ -1,12 +1,8 @@
 #include "core/report/html_summary.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "core/archive/result_archive.h"
 #include "core/engines/engine_table.h"
+#include "core/platform/file.h"
 #include "core/publisher.h"
 #include "core/text/lines.h"
 
@@ -20,18 +16,10 @@ constexpr char kFontLine[] = "<FONT FACE=arial,helvetica SIZE=-1>";
 
 // Appends to an existing file only; the page's head creates it.
 bool AppendToFile(const std::string& path, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = true;
-    while (ok && !bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            ok = errno == EINTR;
-            continue;
-        }
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return (::close(fd) == 0) && ok;
+    File file(path, FileOpen::Append);
+    if (!file.IsOpen()) return false;
+    const bool ok = file.WriteAll(bytes);
+    return file.Close() && ok;
 }
 
 }  // namespace

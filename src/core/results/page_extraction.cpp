@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/archive/result_archive.h"
+#include "core/platform/file.h"
 #include "core/publisher.h"
 #include "core/results/html_stuff.h"
 #include "core/results/text_scan.h"
@@ -144,7 +145,7 @@ ExtractStatus ExtractResultPage(std::string_view dataDirectory, bool strip,
     EmitResultPage(std::move(raw), strip, engineName, baseHref, startMarker, endMarker, topCut,
                    bottomCut, [&](std::string_view line) { page.Add(line); });
     if (!page.Close()) return ExtractStatus::ResultPageUnwritable;
-    std::remove(rawPath.c_str());
+    RemoveFile(rawPath);
     return ExtractStatus::Written;
 }
 

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/platform/file.h"
+
 namespace findlark {
 
 using StringList = std::vector<std::string>;
@@ -68,8 +70,6 @@ class CfgLineReader {
 // Whole-file I/O. ReadFile gives nothing when the file cannot be opened or read.
 std::optional<std::string> ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
-// The size of a regular file; nothing for anything else.
-std::optional<uint64_t> RegularFileSize(const std::string& path);
 bool WriteFile(const std::string& path, std::string_view bytes);
 // Writes a temporary file in the same folder and renames it over `path`, so a crash or a
 // full disk leaves either the old file or the new one, never a torn one.
@@ -91,7 +91,7 @@ class LineFileWriter {
     bool Close();
 
   private:
-    int fd_;
+    File file_;
     bool ok_;
     std::string chunk_;
 };

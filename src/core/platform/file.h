@@ -1,0 +1,66 @@
+#pragma once
+// Files as the platform opens them: always binary, named by the core's Windows-1252 paths.
+// A failed call leaves its reason for LastFileError on the same thread.
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace findlark {
+
+enum class FileOpen {
+    Read,       // an existing file
+    Write,      // created, or emptied when it exists
+    Update,     // read and written where asked, created when missing, never emptied
+    Append,     // an existing file, every write at its end
+    CreateNew,  // fails when the name is taken (also by a symbolic link)
+};
+
+// The permission bits of a file (POSIX) or its read-only attribute (Windows): what a file
+// replaced by a new one keeps.
+using FileMode = uint32_t;
+
+class File {
+  public:
+    File() = default;
+    File(const std::string& path, FileOpen how);
+    ~File();
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    bool IsOpen() const { return handle_ != kNone; }
+    // The size of a regular file; nothing for anything else.
+    std::optional<uint64_t> RegularSize() const;
+    // Bytes read, 0 at the end, -1 on an error; an interrupted read is taken up again.
+    long long Read(char* into, size_t size);
+    bool WriteAll(std::string_view bytes);
+    bool WriteAllAt(std::string_view bytes, uint64_t offset);
+    // To the disk before it returns: the file survives a crash as written.
+    bool Sync();
+    bool SetMode(FileMode mode);
+    // False when the close, or a write the system delayed, failed.
+    bool Close();
+
+  private:
+    static constexpr intptr_t kNone = -1;
+    intptr_t handle_ = kNone;  // a descriptor, or a Windows HANDLE
+};
+
+std::optional<uint64_t> RegularFileSize(const std::string& path);
+std::optional<FileMode> GetFileMode(const std::string& path);
+// Puts `from` in the place of `to` in one step; a file or link at `to` is replaced, never
+// followed.
+bool ReplaceFile(const std::string& from, const std::string& to);
+bool RemoveFile(const std::string& path);
+// A C stream on the file, in binary; `mode` as for fopen ("rb", "wb").
+std::FILE* OpenFileStream(const std::string& path, const char* mode);
+// The system's words for why the last file call of this thread failed.
+std::string LastFileError();
+// Whether the last file call of this thread failed because the name was taken.
+bool LastFileErrorWasNameTaken();
+int CurrentProcessId();
+
+}  // namespace findlark
