@@ -13,13 +13,14 @@ int RunEngines(const Args& given) {
     EngineTable table;
     const EngineLoadResult loaded = LoadEngineDefinitions(table, dataDir + "ENGINES.CFG");
     if (!loaded.message.empty()) std::fprintf(stderr, "%s\n", Cp1252ToUtf8(loaded.message).c_str());
+    if (!loaded.reason.empty()) std::fprintf(stderr, "%s\n", Cp1252ToUtf8(loaded.reason).c_str());
     if (loaded.missing) return kExitUsage;
 
     for (int k = 1; k <= kEngineSlots; ++k) {
         if (table[k].Name.empty()) continue;
         std::printf("%d\t%s\t%s\n", k, EngineTabCaption(k), Cp1252ToUtf8(table[k].Name).c_str());
     }
-    return 0;
+    return loaded.faultyBlock != 0 ? kExitUsage : 0;
 }
 
 }  // namespace findlark::cli

@@ -4,6 +4,7 @@
 // on the parsed page. A line 12 without the options prefix carries no options.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace findlark {
 
@@ -29,5 +30,14 @@ struct EngineOptions {
     std::string Charset;  // empty: taken from the answer
     ResultSelectors Selectors;
 };
+
+// A line 12 that begins with this prefix holds options; any other line 12 is kept unread.
+inline constexpr std::string_view kEngineOptionsPrefix = "fl:";
+
+// Reads the options of `text` (a line after its prefix, or the line that continues it) into
+// `options`: "key=value" separated by ";", where a ";" inside '...' or "..." does not separate.
+// With `more`, a lone "+" as the last option asks for the next line, and *more says so;
+// without it "+" is an option like any other. Returns why the text is wrong, or nothing.
+std::string ReadEngineOptions(std::string_view text, EngineOptions& options, bool* more);
 
 }  // namespace findlark

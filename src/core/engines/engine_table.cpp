@@ -17,16 +17,33 @@ const char* EngineTabCaption(int slot) {
 
 namespace {
 
-// Reads one 13-line block into `e`; false when the block is faulty.
-bool ReadBlock(CfgLineReader& in, EngineDefinition& e) {
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// Reads one 13-line block into `e`; why the block is faulty, or nothing.
+std::string ReadBlock(CfgLineReader& in, EngineDefinition& e) {
     // Of every line only what its field can hold is kept.
     auto field = [&] { return in.ReadLine(kEngineFieldCapacity); };
     auto flag = [&] { return in.ReadLine(kEngineFieldCapacity) == "TRUE"; };
-    bool ok = true;
-    auto count = [&] {
-        const auto v = ParseWholeNumber(in.ReadLine(kEngineFieldCapacity));
-        if (!v) ok = false;
+    std::string reason;
+    auto fault = [&](std::string why) {
+        if (reason.empty()) reason = std::move(why);
+    };
+    auto count = [&](const char* line) {
+        const bool atEnd = in.AtEnd();
+        // Read whole, but the blanks in front cost nothing to keep.
+        const std::string text = in.ReadLine(kEngineFieldCapacity, true);
+        const auto v = in.LastLineCut() ? std::nullopt : ParseWholeNumber(text);
+        if (!v)
+            fault(std::string("Zeile ") + line + ": keine ganze Zahl (" +
+                  (atEnd          ? "Dateiende"
+                   : text.empty() ? "leere Zeile"
+                                  : Quoted(text)) +
+                  ")");
         return v ? static_cast<int32_t>(Low16(*v)) : 0;
+    };
+    auto options = [&](const std::string& text, const char* line, bool* more) {
+        const std::string why = ReadEngineOptions(text, e.Options, more);
+        if (!why.empty()) fault(std::string("Zeile ") + line + ": " + why);
     };
 
     e.Name = Trim(in.ReadLine(kEngineNameCapacity));
@@ -36,13 +53,19 @@ bool ReadBlock(CfgLineReader& in, EngineDefinition& e) {
     e.UrlSuffix = field();
     e.StartMarker = field();
     e.EndMarker = field();
-    e.TopCut = count();
-    e.BottomCut = count();
+    e.TopCut = count("8 (TopCut)");
+    e.BottomCut = count("9 (BottomCut)");
     e.BaseHref = field();
     e.PostPrefix = field();
     e.Reserved = field();
-    in.ReadLine(0);  // separator
-    return ok;
+    bool more = false;
+    if (e.Reserved.starts_with(kEngineOptionsPrefix))
+        options(e.Reserved.substr(kEngineOptionsPrefix.size()), "12", &more);
+    if (more)
+        options(field(), "13", nullptr);
+    else
+        in.ReadLine(0);  // separator
+    return reason;
 }
 
 }  // namespace
@@ -64,9 +87,10 @@ EngineLoadResult LoadEngineDefinitions(EngineTable& table, const std::string& pa
                                                                std::fclose);
     CfgLineReader in(file.get());
     for (int k = 1; !in.AtEnd() && k <= kEngineSlots; ++k) {
-        if (!ReadBlock(in, table[k])) {
+        if (std::string reason = ReadBlock(in, table[k]); !reason.empty()) {
             table[k].Name.clear();
             result.faultyBlock = k;
+            result.reason = std::move(reason);
             result.message = "Die Datei " + bare + " ist ab Definition " + std::to_string(k) +
                              " nicht korrekt!" + kNoticeLineBreak +
                              "Die restlichen Definitionen werden ignoriert!";

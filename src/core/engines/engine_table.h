@@ -40,6 +40,7 @@ struct EngineLoadResult {
     bool missing = false;  // the file does not exist: the program must end after the message
     int faultyBlock = 0;   // the number of the faulty block, 0 when none
     std::string message;   // the text to show, empty when there is nothing to say
+    std::string reason;    // what is wrong with the faulty block: its line and why
 };
 
 inline constexpr char kNoticeLineBreak = '\n';

@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
+
+#include "core/text/cp1252.h"
 
 #include "core/platform/file.h"
 
@@ -51,15 +54,57 @@ int CfgLineReader::Peek() {
     return static_cast<unsigned char>(buffer_[pos_]);
 }
 
-std::string CfgLineReader::ReadLine(size_t keep) {
+CfgLineReader::CfgLineReader(std::FILE* file) : file_(file) {
+    if (file_ == nullptr) return;
+    const long start = std::ftell(file_);
+    if (start < 0) return;
+    // Only the bytes before the first Ctrl-Z count: they are the file.
+    bool first = true, cr = false;
+    for (size_t n; !cr && (n = std::fread(buffer_, 1, sizeof buffer_, file_)) > 0;) {
+        if (first) utf8_ = n >= 3 && std::memcmp(buffer_, "\xEF\xBB\xBF", 3) == 0;
+        first = false;
+        const char* end = static_cast<const char*>(std::memchr(buffer_, '\x1A', n));
+        const size_t len = end != nullptr ? static_cast<size_t>(end - buffer_) : n;
+        cr = std::memchr(buffer_, '\r', len) != nullptr;
+        if (end != nullptr) break;
+    }
+    lfEnds_ = !cr;
+    if (std::fseek(file_, start, SEEK_SET) != 0) {
+        ended_ = true;
+        return;
+    }
+    if (utf8_) {
+        char bom[3];
+        if (std::fread(bom, 1, 3, file_) != 3) ended_ = true;
+    }
+}
+
+std::string CfgLineReader::ReadLine(size_t keep, bool skipBlanks) {
+    // A UTF-8 character takes up to four bytes; it is cut after the conversion.
+    const size_t keepBytes = !utf8_ ? keep : keep > std::string::npos / 4 ? keep : keep * 4;
     std::string line;
+    cut_ = false;
+    bool leading = skipBlanks;
     for (int c; (c = Peek()) >= 0;) {
         ++pos_;
         if (c == '\r') {
             if (Peek() == '\n') ++pos_;
             break;
         }
-        if (line.size() < keep) line += static_cast<char>(c);
+        if (c == '\n' && lfEnds_) break;
+        if (leading && c == ' ') continue;
+        leading = false;
+        if (line.size() < keepBytes)
+            line += static_cast<char>(c);
+        else
+            cut_ = true;
+    }
+    if (utf8_) {
+        line = Utf8ToCp1252(line);
+        if (line.size() > keep) {
+            line.resize(keep);
+            cut_ = true;
+        }
     }
     return line;
 }

@@ -45,16 +45,22 @@ std::vector<std::string_view> SplitLineViews(std::string_view text);
 std::string JoinLines(const StringList& lines);
 
 // The line reader of the engine definition file: a line ends at CR, optionally followed by
-// LF; an LF without CR before it is text; the first Ctrl-Z (26) ends the file.
+// LF; an LF without CR before it is text; the first Ctrl-Z (26) ends the file. A file that
+// holds no CR at all (written on Linux) ends its lines at LF instead, and a file that starts
+// with the UTF-8 byte order mark is read as UTF-8 and converted to Windows-1252.
 // The file is read as the lines are asked for, so a huge file costs only what is kept.
 class CfgLineReader {
   public:
-    // Reads `file` (not owned) from where it stands; a null file reads as empty.
-    explicit CfgLineReader(std::FILE* file) : file_(file) {}
+    // Reads `file` (not owned) from where it stands; a null file reads as empty. A seekable
+    // file is looked through for a CR first and then read from the start again.
+    explicit CfgLineReader(std::FILE* file);
     bool AtEnd() { return Peek() < 0; }
-    // The next line, of which at most `keep` bytes are kept (the rest is read past); an
-    // empty line at the end of the file.
-    std::string ReadLine(size_t keep = std::string::npos);
+    // The next line, of which at most `keep` characters are kept (the rest is read past); an
+    // empty line at the end of the file. With `skipBlanks`, leading spaces are read past
+    // before anything is kept.
+    std::string ReadLine(size_t keep = std::string::npos, bool skipBlanks = false);
+    // The last line was longer than what ReadLine kept of it.
+    bool LastLineCut() const { return cut_; }
 
   private:
     // The next byte, or -1 at the end of the file or at its first Ctrl-Z.
@@ -65,6 +71,9 @@ class CfgLineReader {
     size_t pos_ = 0;
     size_t size_ = 0;
     bool ended_ = false;
+    bool lfEnds_ = false;
+    bool utf8_ = false;
+    bool cut_ = false;
 };
 
 // Whole-file I/O. ReadFile gives nothing when the file cannot be opened or read.

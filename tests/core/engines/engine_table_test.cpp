@@ -152,10 +152,16 @@ TEST_F(EngineFile, LongFieldsAreCutAndOtherFieldsKeepTheirSpaces) {
 }
 
 TEST_F(EngineFile, LineBreaksAndCtrlZ) {
-    // LF alone ends no line: the whole file is one name line, lines 8 and 9 are empty.
+    // In a file that has CRs, LF alone ends no line: the block with LF ends is one name line.
     std::string lf = Block("A");
     for (size_t p; (p = lf.find("\r\n")) != std::string::npos;) lf.replace(p, 2, "\n");
-    EXPECT_EQ(Load(lf).message, Faulty(1));
+    EXPECT_EQ(Load(Block("Z") + lf).message, Faulty(2));
+    // A file without any CR ends its lines at LF.
+    EXPECT_EQ(Load(lf + lf).message, "");
+    EXPECT_EQ(NamedSlots(), 2);
+    EXPECT_EQ(table_[2].UrlSuffix, "&lang=de");
+    EXPECT_EQ(table_[2].BottomCut, 2);
+    EXPECT_EQ(table_[2].Reserved, "spare");
     // CR alone ends a line like CR LF does.
     std::string cr = Block("A");
     for (size_t p; (p = cr.find("\r\n")) != std::string::npos;) cr.replace(p, 2, "\r");
@@ -164,6 +170,97 @@ TEST_F(EngineFile, LineBreaksAndCtrlZ) {
     // Ctrl-Z ends the file wherever it stands.
     EXPECT_EQ(Load(Block("A") + "\x1A" + "garbage").message, "");
     EXPECT_EQ(NamedSlots(), 1);
+}
+
+TEST_F(EngineFile, AByteOrderMarkMakesTheFileUtf8) {
+    std::string bytes =
+        "\xEF\xBB\xBF" + Block("Wikipedia (de)") + Block("K\xC3\xA4se \xE2\x82\xAC");
+    bytes.replace(bytes.rfind("pre="), 4, "\xE2\x9C\x93" + std::string(300, 'x'));
+    EXPECT_EQ(Load(bytes).message, "");
+    EXPECT_EQ(table_[1].Name, "Wikipedia (de)");
+    EXPECT_EQ(table_[2].Name, "K\xE4se \x80");
+    // Cut to the field's characters after the conversion; what the code page lacks is "?".
+    EXPECT_EQ(table_[2].PostPrefix, "?" + std::string(254, 'x'));
+    // Without the mark the same bytes are Windows-1252 as they stand.
+    EXPECT_EQ(Load(Block("K\xC3\xA4se")).message, "");
+    EXPECT_EQ(table_[1].Name, "K\xC3\xA4se");
+}
+
+TEST_F(EngineFile, CountLinesAreReadWhole) {
+    EXPECT_EQ(Load(Block("A", std::string(300, ' ') + "1", "2")).message, "");
+    EXPECT_EQ(table_[1].TopCut, 1);
+    EXPECT_EQ(Load(Block("A", "1", std::string(300, '1'))).message, Faulty(1));
+}
+
+TEST_F(EngineFile, AFaultyBlockSaysWhichLineAndWhy) {
+    const std::pair<std::string, std::string> cases[] = {
+        {Block("A", "3 "), "Zeile 8 (TopCut): keine ganze Zahl (\"3 \")"},
+        {Block("A", "1", ""), "Zeile 9 (BottomCut): keine ganze Zahl (leere Zeile)"},
+        {Block("A") + "\r\n", "Zeile 8 (TopCut): keine ganze Zahl (Dateiende)"},
+        {Block("A", "x", "y"), "Zeile 8 (TopCut): keine ganze Zahl (\"x\")"},
+    };
+    for (const auto& [bytes, reason] : cases) {
+        const auto r = Load(bytes);
+        EXPECT_NE(r.faultyBlock, 0) << reason;
+        EXPECT_EQ(r.reason, reason);
+    }
+    EXPECT_EQ(Load(Block("A")).reason, "");
+}
+
+// A block whose lines 12 and 13 are given.
+std::string BlockWithOptions(const std::string& line12, const std::string& line13 = "-----") {
+    std::string b = Block("A");
+    b.replace(b.find("spare\r\n-----"), 12, line12 + "\r\n" + line13);
+    return b;
+}
+
+TEST_F(EngineFile, Line12OptionsAreReadBehindTheirPrefix) {
+    EXPECT_EQ(Load(BlockWithOptions("fl: q=form ; cs = utf-8") + Block("B")).message, "");
+    EXPECT_EQ(table_[1].Options.Query, QueryEncoding::Form);
+    EXPECT_EQ(table_[1].Options.Charset, "utf-8");
+    EXPECT_EQ(table_[1].Reserved, "fl: q=form ; cs = utf-8");
+    EXPECT_EQ(table_[2].Options.Query, QueryEncoding::ByScheme);
+
+    // A ";" inside quotes does not separate; a "+" asks for line 13.
+    EXPECT_EQ(Load(BlockWithOptions("fl:q=plain;r=//li[@class='a;b'] | //p[@x=\"1;2\"];+",
+                                    "t=.//h3 ; s=.//p;l=.//a/@href") +
+                   Block("B"))
+                  .message,
+              "");
+    const EngineOptions& o = table_[1].Options;
+    EXPECT_EQ(o.Query, QueryEncoding::Plain);
+    EXPECT_EQ(o.Selectors.Results, "//li[@class='a;b'] | //p[@x=\"1;2\"]");
+    EXPECT_EQ(o.Selectors.Link, ".//a/@href");
+    EXPECT_EQ(o.Selectors.Title, ".//h3");
+    EXPECT_EQ(o.Selectors.Snippet, ".//p");
+    EXPECT_EQ(table_[2].Name, "B");
+
+    // Without the prefix at column 1 (lower case) the line is not read, whatever it holds.
+    for (const char* line : {"spare", " fl: q=form", "FL: q=form", "fl q=form", "x=1;;"}) {
+        EXPECT_EQ(Load(BlockWithOptions(line, "fl: nonsense")).message, "") << line;
+        EXPECT_EQ(table_[1].Options.Query, QueryEncoding::ByScheme) << line;
+        EXPECT_EQ(table_[1].Reserved, line);
+    }
+    // Without "+", line 13 is a separator as ever.
+    EXPECT_EQ(Load(BlockWithOptions("fl: cs=koi8-r;", "x")).message, "");
+    EXPECT_EQ(table_[1].Options.Charset, "koi8-r");
+}
+
+TEST_F(EngineFile, BadLine12OptionsMakeTheBlockFaulty) {
+    const std::pair<std::pair<const char*, const char*>, std::string> cases[] = {
+        {{"fl: x=1", "-"}, "Zeile 12: unbekannte Option \"x\""},
+        {{"fl: q=utf8", "-"}, "Zeile 12: q= erwartet form oder plain, nicht \"utf8\""},
+        {{"fl: cs", "-"}, "Zeile 12: Option ohne \"=\": \"cs\""},
+        {{"fl: + ; q=form", "-"}, "Zeile 12: Option ohne \"=\": \"+\""},
+        {{"fl: q=form; +", "r=//a; zz=1"}, "Zeile 13: unbekannte Option \"zz\""},
+        {{"fl: q=form; +", "+"}, "Zeile 13: Option ohne \"=\": \"+\""},
+    };
+    for (const auto& [lines, reason] : cases) {
+        const auto r = Load(BlockWithOptions(lines.first, lines.second) + Block("B"));
+        EXPECT_EQ(r.message, Faulty(1)) << reason;
+        EXPECT_EQ(r.reason, reason);
+        EXPECT_EQ(NamedSlots(), 0);
+    }
 }
 
 TEST_F(EngineFile, EmptyNameWithValidNumbersIsAnEmptySlot) {
