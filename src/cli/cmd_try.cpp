@@ -94,11 +94,10 @@ int RunTry(const Args& given) {
 
     std::printf("%d %s: ", slot, EngineTabCaption(slot));
     PrintLine("", engine.Name);
-    const std::unique_ptr<FetchWorker> worker =
-        StartRequest(http, engine, settings, EncodeQuery(text));
+    const std::unique_ptr<FetchWorker> worker = StartRequest(http, engine, settings, text);
     PrintLine(engine.UsePost ? "POST " : "GET ", http.URL);
     if (engine.UsePost)
-        PrintLine("     ", engine.PostPrefix + EncodeQuery(text) + engine.UrlSuffix);
+        PrintLine("     ", engine.PostPrefix + EncodeQueryFor(engine, text) + engine.UrlSuffix);
     // The watchdog ends a transfer that stays silent longer than the configured time-out.
     while (!worker->WaitFor(std::chrono::seconds(1))) {
         watchdog.tick();

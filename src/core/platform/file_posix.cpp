@@ -1,5 +1,3 @@
-#include "core/platform/file.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,17 +6,24 @@
 #include <system_error>
 #include <utility>
 
+#include "core/platform/file.h"
+
 namespace findlark {
 
 namespace {
 
 int Flags(FileOpen how) {
     switch (how) {
-        case FileOpen::Read: return O_RDONLY;
-        case FileOpen::Write: return O_WRONLY | O_CREAT | O_TRUNC;
-        case FileOpen::Update: return O_RDWR | O_CREAT;
-        case FileOpen::Append: return O_WRONLY | O_APPEND;
-        case FileOpen::CreateNew: return O_WRONLY | O_CREAT | O_EXCL;
+        case FileOpen::Read:
+            return O_RDONLY;
+        case FileOpen::Write:
+            return O_WRONLY | O_CREAT | O_TRUNC;
+        case FileOpen::Update:
+            return O_RDWR | O_CREAT;
+        case FileOpen::Append:
+            return O_WRONLY | O_APPEND;
+        case FileOpen::CreateNew:
+            return O_WRONLY | O_CREAT | O_EXCL;
     }
     return O_RDONLY;
 }

@@ -1,11 +1,25 @@
 #include "core/run/run_texts.h"
 
+#include "core/text/cp1252.h"
+#include "core/text/text.h"
+
 namespace findlark {
+
+namespace {
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+void AddPercent(std::string& out, unsigned char byte) {
+    out += '%';
+    out += kHex[byte >> 4];
+    out += kHex[byte & 15];
+}
+
+}  // namespace
 
 std::string EncodeQuery(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 8);
-    static constexpr char kHex[] = "0123456789ABCDEF";
     for (char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if (c == ' ') {
@@ -14,14 +28,36 @@ std::string EncodeQuery(std::string_view text) {
             out += "%22";
         } else if (byte < 32 || byte == 127) {
             // Control bytes (CR and LF above all) would break the request line.
-            out += '%';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 15];
+            AddPercent(out, byte);
         } else {
             out += c;
         }
     }
     return out;
+}
+
+std::string EncodeFormQuery(std::string_view text) {
+    const std::string utf8 = Cp1252ToUtf8(text);
+    std::string out;
+    out.reserve(utf8.size() * 3);
+    for (char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            c == '-' || c == '.' || c == '_' || c == '*')
+            out += c;
+        else if (c == ' ')
+            out += '+';
+        else
+            AddPercent(out, byte);
+    }
+    return out;
+}
+
+std::string EncodeQueryFor(const EngineDefinition& engine, std::string_view text) {
+    bool form = engine.Options.Query == QueryEncoding::Form;
+    if (engine.Options.Query == QueryEncoding::ByScheme)
+        form = UpperAscii(engine.RequestUrl.substr(0, 6)) == "HTTPS:";
+    return form ? EncodeFormQuery(text) : EncodeQuery(text);
 }
 
 std::string MessageFor(TransferErrorCode code) {

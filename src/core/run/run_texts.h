@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/engines/engine_table.h"
 #include "core/net/transfer_error.h"
 
 namespace findlark {
@@ -11,6 +12,13 @@ namespace findlark {
 // Blanks become "+", double quotes "%22", control bytes (below 32, and 127) "%" and two
 // upper-case hex digits; every other byte is sent as it stands.
 std::string EncodeQuery(std::string_view text);
+// The words as an HTML form sends them: converted to UTF-8, then ASCII letters, digits and
+// "-._*" as they stand, blanks as "+", every other byte "%" and two upper-case hex digits.
+std::string EncodeFormQuery(std::string_view text);
+// The words encoded as `engine` reads them: as its line 12 says, or else by the scheme of
+// its address (https: the form encoding, which today's engines read; anything else: the
+// one above, byte for byte).
+std::string EncodeQueryFor(const EngineDefinition& engine, std::string_view text);
 
 // The error text of a failed transfer; empty for ecNone.
 std::string MessageFor(TransferErrorCode code);

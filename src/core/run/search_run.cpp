@@ -75,9 +75,9 @@ void SearchRun::Run() {
     record.StartedAt = NowAsDateTime();
     settings_.Record.SearchWords = CutTo(text, 255);
     StopRequested = false;
-    const std::string query = EncodeQuery(text);
+    const std::string& words = text;  // encoded for each engine as it is asked
     if (Parallel > 1) {
-        RunParallel(record, query);
+        RunParallel(record, words);
         outcome_.halted = StopRequested;
         Finish(record);
         return;
@@ -96,7 +96,7 @@ void SearchRun::Run() {
             watchdog_.IdleSeconds = 0;
             const std::string pageId = MakePageFileId();
             fe_.ShowStatus(engine.Name);
-            Fetch(engine, query);
+            Fetch(engine, words);
 
             const bool transferFailed = http_.ErrorCode != ecNone;
             if (transferFailed) {
@@ -149,9 +149,10 @@ bool SearchRun::Keep(int slot, const std::string& pageId, T_HTTP& http, bool tra
 }
 
 std::unique_ptr<FetchWorker> StartRequest(T_HTTP& http, const EngineDefinition& engine,
-                                          const SettingsState& settings, const std::string& query,
+                                          const SettingsState& settings, const std::string& words,
                                           std::function<void()> whenDone) {
     const SettingsRecord& s = settings.Record;
+    const std::string query = EncodeQueryFor(engine, words);
     http.URL =
         engine.AppendQuery ? engine.RequestUrl + query + engine.UrlSuffix : engine.RequestUrl;
     if (s.UseProxy) {
@@ -178,13 +179,13 @@ std::unique_ptr<FetchWorker> StartRequest(T_HTTP& http, const EngineDefinition& 
 }
 
 std::unique_ptr<FetchWorker> SearchRun::StartWorker(T_HTTP& http, const EngineDefinition& engine,
-                                                    const std::string& query) {
-    return StartRequest(http, engine, settings_, query, [this] { fe_.Wake(); });
+                                                    const std::string& words) {
+    return StartRequest(http, engine, settings_, words, [this] { fe_.Wake(); });
 }
 
-void SearchRun::Fetch(const EngineDefinition& engine, const std::string& query) {
+void SearchRun::Fetch(const EngineDefinition& engine, const std::string& words) {
     watchdog_.IdleSeconds = 0;
-    const std::unique_ptr<FetchWorker> worker = StartWorker(http_, engine, query);
+    const std::unique_ptr<FetchWorker> worker = StartWorker(http_, engine, words);
     auto showBytes = [this] {
         if (const int32_t bytes = watchdog_.BytesReceived; bytes != shownBytes_) {
             shownBytes_ = bytes;
@@ -238,12 +239,12 @@ struct SearchRun::Lanes {
     int32_t ticksSeen = 0;                       // the run's watchdog ticks passed on so far
 };
 
-void SearchRun::RunParallel(SearchRecord& record, const std::string& query) {
+void SearchRun::RunParallel(SearchRecord& record, const std::string& words) {
     Lanes lanes;
     lanes.firstEngine = FirstSearch;
     lanes.ticksSeen = watchdog_.ElapsedSeconds;
     for (;;) {
-        StartLanes(lanes, query);
+        StartLanes(lanes, words);
         if (lanes.running.empty()) break;
         fe_.ProcessEvents();
         TickLanes(lanes);
@@ -255,7 +256,7 @@ void SearchRun::RunParallel(SearchRecord& record, const std::string& query) {
     settings_.ActiveTimeout = settings_.Record.TimeoutSeconds;
 }
 
-void SearchRun::StartLanes(Lanes& lanes, const std::string& query) {
+void SearchRun::StartLanes(Lanes& lanes, const std::string& words) {
     while (lanes.startMore && !StopRequested && static_cast<int>(lanes.running.size()) < Parallel) {
         while (lanes.next <= kEngineSlots && !engines_[lanes.next].Selected) ++lanes.next;
         if (lanes.next > kEngineSlots) return;
@@ -263,7 +264,7 @@ void SearchRun::StartLanes(Lanes& lanes, const std::string& query) {
         lane->watchdog.ActiveTimeout =
             lanes.firstEngine ? kFirstEngineTimeout : settings_.Record.TimeoutSeconds;
         lanes.firstEngine = false;
-        lane->worker = StartWorker(lane->http, engines_[lane->slot], query);
+        lane->worker = StartWorker(lane->http, engines_[lane->slot], words);
         lanes.running.push_back(std::move(lane));
     }
 }

@@ -63,10 +63,11 @@ class SearchFrontEnd {
     virtual void ShowNotice(const std::string& text) = 0;
 };
 
-// Sets `http` up for the request of `engine` (`query` encoded) under the settings and starts
-// the worker that runs it; `whenDone` runs on the worker's thread when the request returned.
+// Sets `http` up for the request of `engine` (the search `words` encoded as it reads them) under
+// the settings and starts the worker that runs it; `whenDone` runs on the worker's thread when the
+// request returned.
 std::unique_ptr<FetchWorker> StartRequest(T_HTTP& http, const EngineDefinition& engine,
-                                          const SettingsState& settings, const std::string& query,
+                                          const SettingsState& settings, const std::string& words,
                                           std::function<void()> whenDone = {});
 
 // How the last run ended, for the front ends' own use (the CLI's exit status).
@@ -117,8 +118,8 @@ class SearchRun {
     // Asks up to Parallel engines at once: starts lanes, passes the clock's ticks on to them,
     // gives up on the silent ones (all of them after a halt) and keeps what the finished ones
     // brought, until no lane runs and none is to start.
-    void RunParallel(SearchRecord& record, const std::string& query);
-    void StartLanes(Lanes& lanes, const std::string& query);
+    void RunParallel(SearchRecord& record, const std::string& words);
+    void StartLanes(Lanes& lanes, const std::string& words);
     void TickLanes(Lanes& lanes);
     void GiveUpOnSilentLanes(Lanes& lanes);
     void CollectFinishedLanes(Lanes& lanes, SearchRecord& record);
@@ -128,13 +129,13 @@ class SearchRun {
     void ShowLaneBytes(const Lanes& lanes);
     // Configures `http` for the engine and starts its worker, which wakes the front end at its end.
     std::unique_ptr<FetchWorker> StartWorker(T_HTTP& http, const EngineDefinition& engine,
-                                             const std::string& query);
+                                             const std::string& words);
     // The answer, or the error page, of one engine: stored, extracted, recorded and counted;
     // false when a file could not be written.
     bool Keep(int slot, const std::string& pageId, T_HTTP& http, bool transferFailed,
               SearchRecord& record);
     // Runs the configured request on a worker and waits for it while the window stays alive.
-    void Fetch(const EngineDefinition& engine, const std::string& query);
+    void Fetch(const EngineDefinition& engine, const std::string& words);
     void WaitTicks(uint16_t ticks);
     TransferChoice HandleFailure(int slot);
     // Makes the result page from the raw page just written; false when a file could not be

@@ -4,9 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/text/cp1252.h"
-
 #include "core/platform/file.h"
+#include "core/text/cp1252.h"
 
 namespace findlark {
 

@@ -58,7 +58,10 @@ TEST(PlatformFile, EachOpenModeTreatsExistingAndMissingFilesAsDocumented) {
 TEST(PlatformFile, BytesGoThroughUnchangedAndSizesAreOfRegularFilesOnly) {
     const test::TempDir tmp("platform-file");
     // CR LF and Ctrl-Z stay what they are: every file is opened in binary.
-    const std::string bytes("a\r\nb\nc\x1A" "d\0e", 9);
+    const std::string bytes(
+        "a\r\nb\nc\x1A"
+        "d\0e",
+        9);
     const std::string path = tmp / "B.DAT";
     {
         File file(path, FileOpen::Write);

@@ -22,6 +22,7 @@
 #include "core/text/lines.h"
 #include "support/net/capture_server.h"
 #include "support/net/slow_look_up.h"
+#include "support/net/tls_peers.h"
 #include "support/temp_dir.h"
 
 namespace findlark {
@@ -288,6 +289,36 @@ TEST_F(SearchRunTest, RequestsCarryTheEncodedQueryAndThePostBody) {
         "q=a+%22b+c%22+\xE4&=%&" + longWord;  // longer than 300 bytes: sent whole
     EXPECT_EQ(posts[0].substr(posts[0].find("\r\n\r\n") + 4), body);
     EXPECT_NE(posts[0].find("Content-Length: " + std::to_string(body.size())), std::string::npos);
+}
+
+TEST_F(SearchRunTest, AnHttpsEngineGetsTheWordsAsAFormSendsThem) {
+    const auto& certificates = testing::TestCertificates::Shared();
+    auto page = [](testing::TlsPeer& p) { p.Send(HitPage("a")); };
+    testing::TlsCaptureServer get(certificates.Good(), certificates.Key(), page);
+    testing::TlsCaptureServer post(certificates.Good(), certificates.Key(), page);
+    CaptureServer plain(Serve(kHeadOk, HitPage("a")));
+    AddEngine(1, "Alpha", plain);
+    AddEngine(2, "Beta", plain);
+    AddEngine(3, "Gamma", plain, /*post=*/true);
+    engines[2].RequestUrl = "https://localhost:" + std::to_string(get.Port()) + "/find?q=";
+    engines[3].RequestUrl = "https://localhost:" + std::to_string(post.Port()) + "/post";
+    fe.text = "K\xE4se \"C++\" & 100% #1 =?";
+    run.Start();
+
+    const std::string form = "K%C3%A4se+%22C%2B%2B%22+%26+100%25+%231+%3D%3F";
+    const auto gets = get.Requests();
+    ASSERT_EQ(gets.size(), 2u);
+    EXPECT_EQ(gets[0].substr(0, gets[0].find("\r\n")), "HEAD /find?q=" + form + "&x=1 HTTP/1.0");
+    EXPECT_EQ(gets[1].substr(0, gets[1].find("\r\n")), "GET /find?q=" + form + "&x=1 HTTP/1.0");
+    const auto posts = post.Requests();
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].substr(posts[0].find("\r\n\r\n") + 4), "q=" + form + "&x=1");
+    // The engine on plain http still gets the bytes as they stand.
+    const auto plains = plain.Requests();
+    ASSERT_GE(plains.size(), 2u);
+    EXPECT_EQ(plains[1].substr(0, plains[1].find("\r\n")),
+              "GET /find?q=K\xE4se+%22C++%22+&+100%+#1+=?&x=1 HTTP/1.0");
+    EXPECT_EQ(run.LastOutcome().succeeded, 3);
 }
 
 TEST_F(SearchRunTest, SearchWordsCannotForgeHeadersOrASecondRequest) {
