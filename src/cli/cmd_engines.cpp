@@ -8,7 +8,7 @@ namespace findlark::cli {
 
 int RunEngines(const Args& given) {
     std::string dataDir;
-    if (!TakeOnlyDataDir(given, dataDir)) return kExitUsage;
+    if (!ReadOnlyDataDir("engines", given, dataDir)) return kExitUsage;
 
     EngineTable table;
     const EngineLoadResult loaded = LoadEngineDefinitions(table, dataDir + "ENGINES.CFG");

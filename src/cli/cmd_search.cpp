@@ -44,6 +44,13 @@ extern "C" void OnInterrupt(int) {
     WakeTheWait();
 }
 
+// A number of decimal digits only, from `low` to `high`; 0 otherwise.
+int NumberIn(const std::string& text, int low, int high) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return 0;
+    const auto v = ParseWholeNumber(text);
+    return (v && *v >= low && *v <= high) ? *v : 0;
+}
+
 // "1,3,40-42": slot numbers and ranges of 1 to 72.
 bool ParseEngineList(const std::string& list, std::array<bool, kEngineSlots + 1>& ticked) {
     ticked.fill(false);
@@ -52,13 +59,10 @@ bool ParseEngineList(const std::string& list, std::array<bool, kEngineSlots + 1>
         const size_t end = std::min(list.find(',', start), list.size());
         const std::string item = list.substr(start, end - start);
         const size_t dash = item.find('-');
-        auto slot = [](const std::string& text) -> int {
-            if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return 0;
-            const auto v = ParseWholeNumber(text);
-            return (v && *v >= 1 && *v <= kEngineSlots) ? *v : 0;
-        };
-        const int from = slot(dash == std::string::npos ? item : item.substr(0, dash));
-        const int to = dash == std::string::npos ? from : slot(item.substr(dash + 1));
+        const int from =
+            NumberIn(dash == std::string::npos ? item : item.substr(0, dash), 1, kEngineSlots);
+        const int to =
+            dash == std::string::npos ? from : NumberIn(item.substr(dash + 1), 1, kEngineSlots);
         if (from == 0 || to == 0 || to < from) return false;
         for (int k = from; k <= to; ++k) ticked[k] = true;
         start = end + 1;
@@ -269,50 +273,32 @@ void SearchUsage(const char* what) {
     PrintUsage();
 }
 
+// "ask", "skip", "retry" or "abort"; `standing` when none was given, nothing for another word.
+std::optional<OnError> ParseOnError(const std::string& text, OnError standing) {
+    if (text.empty()) return standing;
+    constexpr std::pair<std::string_view, OnError> kChoices[] = {
+        {"ask", OnError::Ask},
+        {"skip", OnError::Skip},
+        {"retry", OnError::Retry},
+        {"abort", OnError::Abort},
+    };
+    for (const auto& [word, choice] : kChoices) {
+        if (text == word) return choice;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 int RunSearch(const Args& given) {
-    Args args = given;
     std::string dataDir;
-    if (!TakeDataDir(args, dataDir)) return kExitUsage;
-
-    std::string engineList;
-    bool enginesGiven = false;
-    std::string onErrorText;
-    std::string parallelText;
-    std::vector<std::string> words;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& into) {
-            if (i + 1 >= args.size()) return false;
-            into = args[++i];
-            return true;
-        };
-        if (a == "--") {
-            words.insert(words.end(), args.begin() + static_cast<long>(i) + 1, args.end());
-            break;
-        } else if (a == "--engines") {
-            if (!value(engineList)) return SearchUsage("--engines needs a list"), kExitUsage;
-            enginesGiven = true;
-        } else if (a.rfind("--engines=", 0) == 0) {
-            engineList = a.substr(10);
-            enginesGiven = true;
-        } else if (a == "--on-error") {
-            if (!value(onErrorText))
-                return SearchUsage("--on-error needs ask, skip, retry or abort"), kExitUsage;
-        } else if (a.rfind("--on-error=", 0) == 0) {
-            onErrorText = a.substr(11);
-        } else if (a == "--parallel") {
-            if (!value(parallelText))
-                return SearchUsage("--parallel needs a number from 1 to 36"), kExitUsage;
-        } else if (a.rfind("--parallel=", 0) == 0) {
-            parallelText = a.substr(11);
-        } else if (a.size() > 1 && a[0] == '-' && words.empty()) {
-            return SearchUsage(("unknown option " + a).c_str()), kExitUsage;
-        } else {
-            words.push_back(a);
-        }
-    }
+    const std::optional<CommandLine> line = ReadArguments("search", given, dataDir);
+    if (!line) return kExitUsage;
+    const std::vector<std::string>& words = line->operands;
+    const bool enginesGiven = line->Has("--engines");
+    const std::string engineList = line->Value("--engines");
+    const std::string onErrorText = line->Value("--on-error");
+    const std::string parallelText = line->Value("--parallel");
 
     std::string text;
     for (const auto& w : words) text += (text.empty() ? "" : " ") + FromTerminal(w);
@@ -334,39 +320,23 @@ int RunSearch(const Args& given) {
         ticked = settingsFile.Record.EngineSelected;
     }
 
-    OnError onError = settingsFile.Record.ErrorAuto ? OnError::Skip : OnError::Ask;
-    if (onErrorText == "ask")
-        onError = OnError::Ask;
-    else if (onErrorText == "skip")
-        onError = OnError::Skip;
-    else if (onErrorText == "retry")
-        onError = OnError::Retry;
-    else if (onErrorText == "abort")
-        onError = OnError::Abort;
-    else if (!onErrorText.empty())
-        return SearchUsage("--on-error takes ask, skip, retry or abort"), kExitUsage;
-
-    // Engines asked at once; they fail without a prompt, so only skip and abort go with it.
-    int parallel = 1;
-    if (!parallelText.empty()) {
-        const auto n = parallelText.find_first_not_of("0123456789") == std::string::npos
-                           ? ParseWholeNumber(parallelText)
-                           : std::nullopt;
-        if (!n || *n < 1 || *n > kMaxParallel)
-            return SearchUsage("--parallel takes a number from 1 to 36"), kExitUsage;
-        parallel = *n;
-        if (onErrorText.empty()) onError = OnError::Skip;
-        if (onError != OnError::Skip && onError != OnError::Abort) {
-            return SearchUsage("--parallel takes --on-error skip or abort"), kExitUsage;
-        }
-    }
+    // Engines asked at once fail without a prompt, so only skip and abort go with them.
+    const bool parallelGiven = !parallelText.empty();
+    const int parallel = parallelGiven ? NumberIn(parallelText, 1, kMaxParallel) : 1;
+    const OnError standing =
+        parallelGiven || settingsFile.Record.ErrorAuto ? OnError::Skip : OnError::Ask;
+    const std::optional<OnError> onError = ParseOnError(onErrorText, standing);
+    if (!onError) return SearchUsage("--on-error takes ask, skip, retry or abort"), kExitUsage;
+    if (parallel == 0) return SearchUsage("--parallel takes a number from 1 to 36"), kExitUsage;
+    if (parallelGiven && *onError != OnError::Skip && *onError != OnError::Abort)
+        return SearchUsage("--parallel takes --on-error skip or abort"), kExitUsage;
 
     T_HTTP http;
     Watchdog watchdog(http.Abort);
     SettingsState settings(watchdog.ActiveTimeout);
     HTMLSummary summary(dataDir, ApplicationTitle);
     TerminalFrontEnd frontEnd(text, dataDir, engines, settings, settingsFile.Record, ticked,
-                              onError, watchdog);
+                              *onError, watchdog);
     bool firstSearch = true;  // every CLI process is a first search
     SearchRun run(frontEnd, dataDir, engines, settings, http, watchdog, summary, firstSearch);
     run.Parallel = parallel;

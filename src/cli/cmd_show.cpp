@@ -22,7 +22,7 @@ std::string ConfiguredBrowserPath(const std::string& dataDir) {
 
 int RunShow(const Args& given) {
     std::string dataDir;
-    if (!TakeOnlyDataDir(given, dataDir)) return kExitUsage;
+    if (!ReadOnlyDataDir("show", given, dataDir)) return kExitUsage;
 
     const auto registry = MakePlatformRegistryView();
     const auto shell = MakePlatformShell();

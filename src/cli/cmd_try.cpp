@@ -61,10 +61,10 @@ HitParts SplitHit(const std::string& hit) {
 }  // namespace
 
 int RunTry(const Args& given) {
-    Args args = given;
     std::string dataDir;
-    if (!TakeDataDir(args, dataDir)) return kExitUsage;
-    if (!args.empty() && args.front() == "--") args.erase(args.begin());
+    const std::optional<CommandLine> line = ReadArguments("try", given, dataDir);
+    if (!line) return kExitUsage;
+    const Args& args = line->operands;
     if (args.empty()) return TryUsage("which slot?");
     const auto slotNumber = ParseWholeNumber(args.front());
     if (!slotNumber || *slotNumber < 1 || *slotNumber > kEngineSlots)

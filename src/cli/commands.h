@@ -1,8 +1,12 @@
 #pragma once
 // The subcommands of findlark-cli. Each gets the arguments after its name and returns the
 // process's exit status.
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "core/text/command_line.h"
 
 namespace findlark::cli {
 
@@ -22,13 +26,15 @@ int RunSearch(const Args& args);
 // 0 when an answer came, 1 after a transfer error, 2 for a usage error.
 int RunTry(const Args& args);
 
-// "--data-dir DIR" (also "--data-dir=DIR") read from args; DIR defaults to the current
-// directory. Returns the data directory with its trailing separator, or nothing after a
-// usage message on stderr.
-bool TakeDataDir(Args& args, std::string& dataDir);
+// The arguments of `command` read by its table of options, with the data directory of
+// "--data-dir DIR" (the working directory without it) and its trailing separator; nothing
+// after a usage message on stderr.
+std::optional<CommandLine> ReadArguments(std::string_view command, const Args& args,
+                                         std::string& dataDir);
 // The same for a command that takes nothing else: any other argument is a usage error.
-bool TakeOnlyDataDir(const Args& args, std::string& dataDir);
+bool ReadOnlyDataDir(std::string_view command, const Args& args, std::string& dataDir);
 
-void PrintUsage();
+void PrintUsage();  // the usage lines, on stderr
+void PrintHelp();   // the usage lines, the commands and their options, on stdout
 
 }  // namespace findlark::cli
