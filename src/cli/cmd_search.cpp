@@ -1,9 +1,4 @@
 // findlark-cli search: the search run of the main window, driven from a terminal.
-#include <poll.h>
-#include <signal.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 
@@ -12,6 +7,8 @@
 #include "core/archive/result_archive.h"
 #include "core/engines/engine_table.h"
 #include "core/limits.h"
+#include "core/platform/console.h"
+#include "core/platform/interrupt.h"
 #include "core/publisher.h"
 #include "core/run/run_texts.h"
 #include "core/run/search_run.h"
@@ -25,24 +22,6 @@ namespace {
 constexpr int kMaxParallel = 36;
 
 enum class OnError { Ask, Skip, Retry, Abort };
-
-std::atomic<bool>* g_stopRequested = nullptr;
-std::atomic<int> g_interrupts{0};
-int g_wakeFd = -1;  // the terminal's wait sleeps on it
-
-void WakeTheWait() {
-    const uint64_t one = 1;
-    if (g_wakeFd >= 0 && ::write(g_wakeFd, &one, sizeof one) < 0) {
-        // A full counter is already a wake-up.
-    }
-}
-
-// The first Ctrl-C halts the search; a second one ends the program at once.
-extern "C" void OnInterrupt(int) {
-    if (g_interrupts.fetch_add(1) > 0) _exit(128 + SIGINT);
-    if (g_stopRequested) *g_stopRequested = true;
-    WakeTheWait();
-}
 
 // A number of decimal digits only, from `low` to `high`; 0 otherwise.
 int NumberIn(const std::string& text, int low, int high) {
@@ -84,7 +63,7 @@ class TerminalFrontEnd : public SearchFrontEnd {
           ticked_(ticked),
           onError_(onError),
           watchdog_(watchdog),
-          tty_(::isatty(STDOUT_FILENO) != 0),
+          tty_(IsTerminal(stdout)),
           lastTick_(std::chrono::steady_clock::now()) {}
 
     // Sleeps until the worker ends, Ctrl-C comes or the next second is due, whichever is first.
@@ -93,14 +72,7 @@ class TerminalFrontEnd : public SearchFrontEnd {
         const auto due = lastTick_ + seconds(1);
         auto now = steady_clock::now();
         if (now < due) {
-            pollfd p{g_wakeFd, POLLIN, 0};
-            const auto wait = ceil<milliseconds>(due - now).count();
-            if (::poll(&p, 1, static_cast<int>(wait)) > 0) {
-                uint64_t count;
-                if (::read(g_wakeFd, &count, sizeof count) < 0) {
-                    // Nothing to take: another wait took it.
-                }
-            }
+            WaitForWakeUp(ceil<milliseconds>(due - now));
             now = steady_clock::now();
         }
         // One tick per second of the clock; time spent at the prompt is not made up for.
@@ -209,7 +181,7 @@ class TerminalFrontEnd : public SearchFrontEnd {
 
   private:
     TransferChoice Ask() {
-        if (!::isatty(STDIN_FILENO)) return TransferChoice::Skip;
+        if (!IsTerminal(stdin)) return TransferChoice::Skip;
         for (;;) {
             std::printf("%s", ToTerminal("[w] Wiederholen, [u] \xDC"
                                          "berspringen, [a] Abbrechen? ")
@@ -341,15 +313,9 @@ int RunSearch(const Args& given) {
     SearchRun run(frontEnd, dataDir, engines, settings, http, watchdog, summary, firstSearch);
     run.Parallel = parallel;
 
-    g_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    g_stopRequested = &run.StopRequested;
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-
+    HandleInterrupts(&run.StopRequested);
     run.Start();
-    g_stopRequested = nullptr;
+    HandleInterrupts(nullptr);
 
     const SearchOutcome& outcome = run.LastOutcome();
     if (!outcome.started) return kExitUsage;

@@ -1,12 +1,10 @@
 // The options of each command, one table each: the parsing, the usage lines and --help come
 // from them.
-#include <unistd.h>
-
 #include <array>
-#include <climits>
 #include <cstdio>
 
 #include "cli/commands.h"
+#include "core/platform/file.h"
 #include "core/text/text.h"
 
 namespace findlark::cli {
@@ -118,10 +116,7 @@ std::optional<CommandLine> ReadArguments(std::string_view command, const Args& a
         return std::nullopt;
     }
     std::string dir = line.Value(kDataDir.name);
-    if (dir.empty()) {
-        char cwd[PATH_MAX];
-        dir = getcwd(cwd, sizeof cwd) ? cwd : ".";
-    }
+    if (dir.empty()) dir = CurrentDirectory();
     dataDir = WithTrailingSeparator(dir);
     return line;
 }

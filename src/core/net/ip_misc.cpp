@@ -1,42 +1,18 @@
 #include "core/net/ip_misc.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
-#include <cstring>
-
+#include "core/platform/socket.h"
 #include "core/text/number.h"
 
 namespace findlark {
 
 std::optional<IpV4Address> LookUpHost(const std::string& name) {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) {
-        return std::nullopt;
-    }
-    std::optional<IpV4Address> result;
-    for (const addrinfo* a = found; a != nullptr; a = a->ai_next) {
-        if (a->ai_family == AF_INET && a->ai_addr != nullptr &&
-            a->ai_addrlen >= sizeof(sockaddr_in)) {
-            sockaddr_in sin{};
-            std::memcpy(&sin, a->ai_addr, sizeof sin);
-            result = ntohl(sin.sin_addr.s_addr);
-            break;
-        }
-    }
-    freeaddrinfo(found);
-    return result;
+    StartSockets();
+    return LookUpAddress(name);
 }
 
 IpV4Address ResolveHost(const std::string& name, const HostLookUp& lookUp) {
     if (name.empty()) return kNoIpAddress;
-    in_addr dotted{};
-    if (inet_pton(AF_INET, name.c_str(), &dotted) == 1) return ntohl(dotted.s_addr);
+    if (const auto dotted = ParseDottedAddress(name)) return *dotted;
     if (!lookUp) return kNoIpAddress;
     try {
         return lookUp(name).value_or(kNoIpAddress);

@@ -1,28 +1,17 @@
 #include "core/net/tcpip.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <condition_variable>
 #include <thread>
 
 #include "core/limits.h"
+#include "core/platform/socket.h"
 #include "core/text/number.h"
 #include "core/text/text.h"
 
 namespace findlark {
 
 namespace {
-
-// How long a connect waits between looks at the cancel flag.
-constexpr int kConnectPollMs = 50;
 
 std::string LowerAscii(std::string_view text) {
     std::string out(text);
@@ -52,14 +41,16 @@ struct T_TcpIp::PendingLookUp {
     std::optional<IpV4Address> address;
 };
 
-T_TcpIp::T_TcpIp() : receiveBuffer_(std::make_unique<char[]>(kReceiveBufferSize)) {}
+T_TcpIp::T_TcpIp() : receiveBuffer_(std::make_unique<char[]>(kReceiveBufferSize)) {
+    StartSockets();
+}
 
 T_TcpIp::~T_TcpIp() {
     OnTrace = nullptr;
     if (SocketHandle() != kNoSocket) T_TcpIp::Logout();
 }
 
-int T_TcpIp::SocketHandle() const {
+NativeSocket T_TcpIp::SocketHandle() const {
     std::lock_guard lock(socketGuard_);
     return socketHandle_;
 }
@@ -69,7 +60,7 @@ void T_TcpIp::Cancel() {
     Abort = true;
     std::lock_guard lock(socketGuard_);
     // Under the guard the descriptor cannot be closed and reused by the worker meanwhile.
-    if (socketHandle_ != kNoSocket) ::shutdown(socketHandle_, SHUT_RDWR);
+    if (socketHandle_ != kNoSocket) InterruptSocket(socketHandle_);
     if (lookUp_) {
         // Taken so that the waiting request cannot miss the wake-up between its check and its wait.
         std::lock_guard wake(lookUp_->guard);
@@ -113,47 +104,23 @@ void T_TcpIp::CloseSocket() {
     std::lock_guard lock(socketGuard_);
     tls_.reset();
     if (socketHandle_ != kNoSocket) {
-        ::close(socketHandle_);
+        CloseNativeSocket(socketHandle_);
         socketHandle_ = kNoSocket;
     }
 }
 
 bool T_TcpIp::OpenAndConnect(uint16_t port, IpV4Address address) {
-    int fd;
+    NativeSocket socket;
     CloseSocket();
     {
         std::lock_guard lock(socketGuard_);
         if (cancelled_ || port == 0) return false;
-        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        if (fd < 0) return false;
-        socketHandle_ = fd;
+        socket = NewStreamSocket();
+        if (socket == kNoSocket) return false;
+        socketHandle_ = socket;
     }
-
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    to.sin_addr.s_addr = htonl(address);
-    // The connect itself waits in slices so that Cancel ends it even when it raced the
-    // shutdown; the socket is blocking for everything after it.
-    bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0;
-    if (!ok && (errno == EINPROGRESS || errno == EINTR)) {
-        pollfd p{fd, POLLOUT, 0};
-        while (!cancelled_) {
-            const int r = ::poll(&p, 1, kConnectPollMs);
-            if (r > 0) {
-                int err = 0;
-                socklen_t len = sizeof err;
-                ok = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
-                break;
-            }
-            if (r < 0 && errno != EINTR) break;
-        }
-    }
-    if (ok) {
-        const int flags = ::fcntl(fd, F_GETFL);
-        ok = flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
-    }
-    if (!ok || cancelled_) {
+    // The socket is blocking for everything after the connect.
+    if (!ConnectSocket(socket, address, port, cancelled_) || cancelled_) {
         CloseSocket();
         return false;
     }
@@ -182,8 +149,7 @@ void T_TcpIp::Login() {
 void T_TcpIp::StartTls(const std::string& host) {
     // Each request line is a record of its own; Nagle would hold the first one back until
     // the peer acknowledges the handshake's last flight, a delayed ACK of 40 ms per exchange.
-    const int on = 1;
-    ::setsockopt(socketHandle_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    SendWithoutDelay(socketHandle_);
     auto tls = std::make_unique<TlsStream>();
     if (tls->Handshake(socketHandle_, host)) {
         tls_ = std::move(tls);
@@ -202,10 +168,7 @@ void T_TcpIp::Logout() {
 }
 
 bool T_TcpIp::AtEnd() {
-    if (PeerClosed || socketHandle_ == kNoSocket) return true;
-    sockaddr_in peer{};
-    socklen_t len = sizeof peer;
-    return ::getpeername(socketHandle_, reinterpret_cast<sockaddr*>(&peer), &len) != 0;
+    return PeerClosed || socketHandle_ == kNoSocket || !HasPeer(socketHandle_);
 }
 
 long T_TcpIp::SendData(const char* bytes, size_t length) {
@@ -214,8 +177,7 @@ long T_TcpIp::SendData(const char* bytes, size_t length) {
     size_t sent = 0;
     while (sent < length) {
         const long n = tls_ ? tls_->Write(bytes + sent, length - sent)
-                            : ::send(socketHandle_, bytes + sent, length - sent, MSG_NOSIGNAL);
-        if (n < 0 && !tls_ && errno == EINTR) continue;
+                            : SendSome(socketHandle_, bytes + sent, length - sent);
         if (n <= 0) break;
         sent += static_cast<size_t>(n);
     }
@@ -241,9 +203,7 @@ long T_TcpIp::Receive(char* buffer, size_t size) {
     if (tls_) {
         count = tls_->Read(buffer, size);
     } else if (socketHandle_ != kNoSocket) {
-        do {
-            count = ::recv(socketHandle_, buffer, size, 0);
-        } while (count < 0 && errno == EINTR);
+        count = ReceiveSome(socketHandle_, buffer, size);
     }
     if (count <= 0) {
         PeerClosed = true;

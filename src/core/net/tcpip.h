@@ -20,6 +20,7 @@
 #include "core/net/memory_stream.h"
 #include "core/net/tls.h"
 #include "core/net/transfer_error.h"
+#include "core/platform/socket.h"
 #include "core/text/lines.h"
 
 namespace findlark {
@@ -30,7 +31,6 @@ inline constexpr TTraceLevel kTraceReceived = 2;  // the only level used
 using TTraceProc = std::function<void(const std::string& s, TTraceLevel level)>;
 
 inline constexpr size_t kReceiveBufferSize = 32512;
-inline constexpr int kNoSocket = -1;
 
 class T_TcpIp {
   public:
@@ -68,7 +68,7 @@ class T_TcpIp {
     void ResetCancel() { cancelled_ = false; }
     bool Cancelled() const { return cancelled_; }
 
-    int SocketHandle() const;
+    NativeSocket SocketHandle() const;
 
     // Closes the open socket, makes a new one and connects it; false (and no socket) when
     // that fails, when port is 0 or when the component was cancelled.
@@ -114,7 +114,7 @@ class T_TcpIp {
 
     // Guards socketHandle_ and lookUp_ between the worker (which alone sets them) and Cancel.
     mutable std::mutex socketGuard_;
-    int socketHandle_ = kNoSocket;
+    NativeSocket socketHandle_ = kNoSocket;
     std::shared_ptr<PendingLookUp> lookUp_;
     std::unique_ptr<TlsStream> tls_;  // the worker's alone, like the byte-stream calls
     std::atomic<bool> cancelled_{false};

@@ -1,39 +1,29 @@
 #include "core/net/tls.h"
 
-#include <arpa/inet.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
-#include <sys/socket.h>
 
-#include <cerrno>
 #include <cstdint>
-#include <system_error>
+
+#include "core/platform/socket.h"
 
 namespace findlark {
 
 namespace {
 
-int SocketOf(BIO* bio) { return static_cast<int>(reinterpret_cast<intptr_t>(BIO_get_data(bio))); }
+NativeSocket SocketOf(BIO* bio) { return reinterpret_cast<intptr_t>(BIO_get_data(bio)); }
 
 // OpenSSL's own socket BIO writes with write(), which raises SIGPIPE when the peer has gone;
-// this one sends with MSG_NOSIGNAL like the plain connection does.
+// this one sends as the plain connection does.
 int SocketWrite(BIO* bio, const char* data, int length) {
     BIO_clear_retry_flags(bio);
-    ssize_t n;
-    do {
-        n = ::send(SocketOf(bio), data, static_cast<size_t>(length), MSG_NOSIGNAL);
-    } while (n < 0 && errno == EINTR);
-    return static_cast<int>(n);
+    return static_cast<int>(SendSome(SocketOf(bio), data, static_cast<size_t>(length)));
 }
 
 int SocketRead(BIO* bio, char* data, int size) {
     BIO_clear_retry_flags(bio);
-    ssize_t n;
-    do {
-        n = ::recv(SocketOf(bio), data, static_cast<size_t>(size), 0);
-    } while (n < 0 && errno == EINTR);
-    return static_cast<int>(n);
+    return static_cast<int>(ReceiveSome(SocketOf(bio), data, static_cast<size_t>(size)));
 }
 
 long SocketCtrl(BIO*, int command, long, void*) { return command == BIO_CTRL_FLUSH ? 1 : 0; }
@@ -64,16 +54,13 @@ const Context& SharedContext() {
     return context;
 }
 
-bool IsDottedAddress(const std::string& host) {
-    in_addr address{};
-    return inet_pton(AF_INET, host.c_str(), &address) == 1;
-}
+bool IsDottedAddress(const std::string& host) { return ParseDottedAddress(host).has_value(); }
 
 }  // namespace
 
 TlsStream::~TlsStream() { SSL_free(ssl_); }
 
-bool TlsStream::Handshake(int fd, const std::string& host) {
+bool TlsStream::Handshake(NativeSocket fd, const std::string& host) {
     const Context& context = SharedContext();
     ERR_clear_error();
     SSL_free(ssl_);
@@ -84,7 +71,7 @@ bool TlsStream::Handshake(int fd, const std::string& host) {
         ERR_clear_error();
         return false;
     }
-    BIO_set_data(bio, reinterpret_cast<void*>(static_cast<intptr_t>(fd)));
+    BIO_set_data(bio, reinterpret_cast<void*>(fd));
     BIO_set_init(bio, 1);
     SSL_set_bio(ssl_, bio, bio);
 
@@ -94,7 +81,7 @@ bool TlsStream::Handshake(int fd, const std::string& host) {
                            : SSL_set_tlsext_host_name(ssl_, host.c_str()) == 1 &&
                                  SSL_set1_host(ssl_, host.c_str()) == 1;
     const int result = named ? SSL_connect(ssl_) : -1;
-    const int savedErrno = errno;
+    const int savedErrno = LastSocketError();
     if (result == 1) return true;
 
     const long verified = SSL_get_verify_result(ssl_);
@@ -106,7 +93,7 @@ bool TlsStream::Handshake(int fd, const std::string& host) {
     } else if (error != 0 && ERR_reason_error_string(error) != nullptr) {
         failure_ = ERR_reason_error_string(error);
     } else if (SSL_get_error(ssl_, result) == SSL_ERROR_SYSCALL && savedErrno != 0) {
-        failure_ = std::error_code(savedErrno, std::generic_category()).message();
+        failure_ = SocketErrorText(savedErrno);
     } else {
         failure_ = "connection closed during the TLS handshake";
     }

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+#include "core/platform/socket.h"
+
 struct ssl_st;
 
 namespace findlark {
@@ -19,7 +21,7 @@ class TlsStream {
     // Runs the handshake on the blocking socket fd, checking the certificate chain and that
     // it names host (a host name or a dotted IPv4 address; SNI only for a name). False when
     // it fails; Failure() then tells why. Shutting fd down from another thread ends it.
-    bool Handshake(int fd, const std::string& host);
+    bool Handshake(NativeSocket fd, const std::string& host);
     const std::string& Failure() const { return failure_; }
 
     // As recv and send on a blocking socket: bytes moved, 0 at the end, negative on failure.

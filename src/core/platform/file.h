@@ -62,5 +62,7 @@ std::string LastFileError();
 // Whether the last file call of this thread failed because the name was taken.
 bool LastFileErrorWasNameTaken();
 int CurrentProcessId();
+// The working directory, without a trailing separator; "." when it cannot be had.
+std::string CurrentDirectory();
 
 }  // namespace findlark

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <system_error>
 #include <utility>
 
@@ -124,5 +125,10 @@ std::string LastFileError() { return std::generic_category().message(errno); }
 bool LastFileErrorWasNameTaken() { return errno == EEXIST; }
 
 int CurrentProcessId() { return static_cast<int>(::getpid()); }
+
+std::string CurrentDirectory() {
+    char cwd[PATH_MAX];
+    return ::getcwd(cwd, sizeof cwd) ? cwd : ".";
+}
 
 }  // namespace findlark

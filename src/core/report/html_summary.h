@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "core/archive/search_record.h"
-#include "core/report/date_format.h"
+#include "core/platform/date_format.h"
 
 namespace findlark {
 

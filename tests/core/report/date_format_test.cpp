@@ -1,4 +1,4 @@
-#include "core/report/date_format.h"
+#include "core/platform/date_format.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

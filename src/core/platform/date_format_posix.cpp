@@ -1,5 +1,3 @@
-#include "core/report/date_format.h"
-
 #include <langinfo.h>
 #include <locale.h>
 
@@ -7,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/platform/date_format.h"
 #include "core/text/cp1252.h"
 
 namespace findlark {
@@ -35,8 +34,10 @@ DateTimeFormat::~DateTimeFormat() {
     if (impl_->locale) ::freelocale(impl_->locale);
 }
 
-std::string DateTimeFormat::Format(const char* format, const DateTimeParts& p) const {
-    if (!impl_->locale) return {};
+namespace {
+
+std::string Format(const DateTimeFormat::Impl& impl, const char* format, const DateTimeParts& p) {
+    if (!impl.locale) return {};
     static constexpr int kMonthStart[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
     const bool leap = (p.year % 4 == 0 && p.year % 100 != 0) || p.year % 400 == 0;
     std::tm tm{};
@@ -53,18 +54,19 @@ std::string DateTimeFormat::Format(const char* format, const DateTimeParts& p) c
     tm.tm_wday = (y + y / 4 - y / 100 + y / 400 + kMonthShift[p.month - 1] + p.day) % 7;
     tm.tm_isdst = -1;
     char buf[256];
-    const size_t n = ::strftime_l(buf, sizeof buf, format, &tm, impl_->locale);
+    const size_t n = ::strftime_l(buf, sizeof buf, format, &tm, impl.locale);
     const std::string text(buf, n);
-    return impl_->utf8 ? Utf8ToCp1252(text) : text;
+    return impl.utf8 ? Utf8ToCp1252(text) : text;
 }
 
-std::string DateTimeFormat::ShortDate(double dateTime) const {
-    DateTimeParts p;
-    return DecodeDateTime(dateTime, p) ? ShortDate(p) : std::string();
+}  // namespace
+
+std::string DateTimeFormat::ShortDate(const DateTimeParts& p) const {
+    return Format(*impl_, "%x", p);
 }
 
 std::string DateTimeFormat::LongTime(const DateTimeParts& p) const {
-    if (!impl_->locale || !impl_->hoursMinutesSeconds) return Format("%X", p);
+    if (!impl_->locale || !impl_->hoursMinutesSeconds) return Format(*impl_, "%X", p);
     // The overview page writes one time per archived search; strftime was most of that cost.
     char text[8];
     const int fields[] = {p.hour, p.minute, p.second};
@@ -74,11 +76,6 @@ std::string DateTimeFormat::LongTime(const DateTimeParts& p) const {
         if (i < 2) text[3 * i + 2] = ':';
     }
     return std::string(text, 8);
-}
-
-std::string DateTimeFormat::LongTime(double dateTime) const {
-    DateTimeParts p;
-    return DecodeDateTime(dateTime, p) ? LongTime(p) : std::string();
 }
 
 const DateTimeFormat& UserDateTimeFormat() {

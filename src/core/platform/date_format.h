@@ -1,7 +1,7 @@
 #pragma once
-// The locale's short date ("%x") and long time ("%X") of a stored day number. The locale is a
-// private one, made from the environment, so it works the same whether or not the front end
-// has called setlocale, and never changes the process's locale.
+// The locale's short date and long time of a stored day number. The locale is a private one
+// (on POSIX made from the environment), so it works the same whether or not the front end has
+// called setlocale, and never changes the process's locale.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,8 +12,8 @@ namespace findlark {
 
 class DateTimeFormat {
   public:
-    // A locale name as the environment writes it ("de_DE.UTF-8", "C"); an unknown name gives
-    // the C locale.
+    // A locale name as the environment writes it ("de_DE.UTF-8", "C"; on Windows "de-DE"); an
+    // unknown name gives the C locale (on Windows the invariant one).
     explicit DateTimeFormat(std::string_view localeName);
     ~DateTimeFormat();
     DateTimeFormat(const DateTimeFormat&) = delete;
@@ -23,17 +23,17 @@ class DateTimeFormat {
     std::string ShortDate(double dateTime) const;
     std::string LongTime(double dateTime) const;
     // The same for a value already decoded.
-    std::string ShortDate(const DateTimeParts& parts) const { return Format("%x", parts); }
+    std::string ShortDate(const DateTimeParts& parts) const;
     std::string LongTime(const DateTimeParts& parts) const;
 
-  private:
-    std::string Format(const char* format, const DateTimeParts& parts) const;
     struct Impl;
+
+  private:
     std::unique_ptr<Impl> impl_;
 };
 
-// The LC_TIME locale of the environment (LC_ALL, LC_TIME or LANG, the first one set), made
-// once on first use.
+// The user's locale, made once on first use: on POSIX the LC_TIME locale of the environment
+// (LC_ALL, LC_TIME or LANG, the first one set), on Windows the user's default locale.
 const DateTimeFormat& UserDateTimeFormat();
 
 }  // namespace findlark
