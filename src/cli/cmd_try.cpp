@@ -115,9 +115,13 @@ int RunTry(const Args& given) {
         return 1;
     }
     const std::string& body = http.Content.Bytes();
-    StringList rawLines = RawPageLines(body, engine.Name);
+    PageCharset charset;
+    const std::string decoded = DecodePage(body, AnswerFactsOf(engine, http.ContentType), &charset);
+    StringList rawLines = RawPageLines(decoded, engine.Name);
     std::printf("Answer: status %d, %zu bytes, %zu lines\n", http.StatusCode, body.size(),
                 rawLines.size());
+    std::printf("Charset: %s (%s)\n", ToTerminal(charset.Name).c_str(),
+                CharsetSourceText(charset.Source));
 
     const bool strip = settings.Record.Strip;
     std::printf("Cut: start marker \"%s\", end marker \"%s\", top %u, bottom %u, strip %s\n",

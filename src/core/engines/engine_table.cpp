@@ -15,6 +15,10 @@ const char* EngineTabCaption(int slot) {
     return captions[(slot - 1) / kEnginesPerTab];
 }
 
+bool IsHttpsEngine(const EngineDefinition& engine) {
+    return UpperAscii(std::string_view(engine.RequestUrl).substr(0, 6)) == "HTTPS:";
+}
+
 namespace {
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }

@@ -33,6 +33,9 @@ inline constexpr size_t kEngineFieldCapacity = 255;
 
 using EngineTable = std::array<EngineDefinition, kEngineSlots + 1>;
 
+// The engine's address is https (in any case): a present-day engine.
+bool IsHttpsEngine(const EngineDefinition& engine);
+
 // The caption of the tab that shows slot k (1 to 72).
 const char* EngineTabCaption(int slot);
 

@@ -125,19 +125,21 @@ StringList BuildResultPage(const StringList& rawLines, bool strip, std::string_v
 ExtractStatus ExtractResultPage(std::string_view dataDirectory, bool strip,
                                 std::string_view engineName, std::string_view baseHref,
                                 std::string_view pageFileId, std::string_view startMarker,
-                                std::string_view endMarker, uint32_t topCut, uint32_t bottomCut) {
+                                std::string_view endMarker, uint32_t topCut, uint32_t bottomCut,
+                                const AnswerFacts& facts) {
     const std::string rawPath = RawPagePath(dataDirectory, engineName);
     // The page is cut as views into its text: a page of many megabytes exists once, with
     // 16 bytes a line on top. Only the engine that gets a line per tag needs lines of its own.
-    const auto bytes = ReadFile(rawPath);
+    auto bytes = ReadFile(rawPath);
     if (!bytes) return ExtractStatus::RawPageUnreadable;
+    const std::string text = DecodePage(std::move(*bytes), facts);
     StringList tagLines;
     std::vector<std::string_view> raw;
     if (engineName == kTagPerLineEngine) {
-        tagLines = RawPageLines(*bytes, engineName);
+        tagLines = RawPageLines(text, engineName);
         raw.assign(tagLines.begin(), tagLines.end());
     } else {
-        raw = SplitLineViews(*bytes);
+        raw = SplitLineViews(text);
     }
     if (raw.empty()) return ExtractStatus::EmptyRawPage;
 
@@ -149,11 +151,16 @@ ExtractStatus ExtractResultPage(std::string_view dataDirectory, bool strip,
     return ExtractStatus::Written;
 }
 
+AnswerFacts AnswerFactsOf(const EngineDefinition& engine, std::string_view contentType) {
+    return {contentType, IsHttpsEngine(engine), engine.Options.Charset};
+}
+
 ExtractStatus ExtractResultPage(std::string_view dataDirectory, bool strip,
-                                const EngineDefinition& engine, std::string_view pageFileId) {
+                                const EngineDefinition& engine, std::string_view pageFileId,
+                                std::string_view contentType) {
     return ExtractResultPage(dataDirectory, strip, engine.Name, engine.BaseHref, pageFileId,
                              engine.StartMarker, engine.EndMarker, NonNegative(engine.TopCut),
-                             NonNegative(engine.BottomCut));
+                             NonNegative(engine.BottomCut), AnswerFactsOf(engine, contentType));
 }
 
 ExtractStatus ExtractErrorPage(std::string_view dataDirectory, bool strip,

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/engines/engine_table.h"
+#include "core/text/charset.h"
 #include "core/text/lines.h"
 #include "core/text/text.h"
 
@@ -29,17 +30,23 @@ enum class ExtractStatus {
     ResultPageUnwritable,  // raw page left in place
 };
 
-// Reads the raw page of `engineName`, keeps the lines from each start-marker line to the next
-// end-marker line (with `strip` off: every line), cuts `topCut` lines at the top and
-// `bottomCut` at the bottom, frames them and writes the result page `pageFileId`.html.
+// Reads the raw page of `engineName`, in Windows-1252 as `facts` and its bytes say, keeps the lines
+// from each start-marker line to the next end-marker line (with `strip` off: every line), cuts
+// `topCut` lines at the top and `bottomCut` at the bottom, frames them and writes the result page
+// `pageFileId`.html.
 ExtractStatus ExtractResultPage(std::string_view dataDirectory, bool strip,
                                 std::string_view engineName, std::string_view baseHref,
                                 std::string_view pageFileId, std::string_view startMarker,
-                                std::string_view endMarker, uint32_t topCut, uint32_t bottomCut);
+                                std::string_view endMarker, uint32_t topCut, uint32_t bottomCut,
+                                const AnswerFacts& facts = {});
 
-// The driver's call after an answer: the engine's own markers and cuts.
+// The driver's call after an answer: the engine's own markers, cuts and charset;
+// `contentType` is the answer's Content-Type header.
 ExtractStatus ExtractResultPage(std::string_view dataDirectory, bool strip,
-                                const EngineDefinition& engine, std::string_view pageFileId);
+                                const EngineDefinition& engine, std::string_view pageFileId,
+                                std::string_view contentType = {});
+// What the block and the answer tell of the charset of the engine's page.
+AnswerFacts AnswerFactsOf(const EngineDefinition& engine, std::string_view contentType);
 // The driver's call after a skipped failure: everything from the line with "Fehler" on.
 ExtractStatus ExtractErrorPage(std::string_view dataDirectory, bool strip,
                                const EngineDefinition& engine, std::string_view pageFileId);

@@ -1,7 +1,6 @@
 #include "core/run/run_texts.h"
 
 #include "core/text/cp1252.h"
-#include "core/text/text.h"
 
 namespace findlark {
 
@@ -55,8 +54,7 @@ std::string EncodeFormQuery(std::string_view text) {
 
 std::string EncodeQueryFor(const EngineDefinition& engine, std::string_view text) {
     bool form = engine.Options.Query == QueryEncoding::Form;
-    if (engine.Options.Query == QueryEncoding::ByScheme)
-        form = UpperAscii(engine.RequestUrl.substr(0, 6)) == "HTTPS:";
+    if (engine.Options.Query == QueryEncoding::ByScheme) form = IsHttpsEngine(engine);
     return form ? EncodeFormQuery(text) : EncodeQuery(text);
 }
 

@@ -138,7 +138,7 @@ bool SearchRun::Keep(int slot, const std::string& pageId, T_HTTP& http, bool tra
         }
     }
     if (!saved) Fail(rawPath);
-    if (!saved || !Extract(engine, pageId, transferFailed)) {
+    if (!saved || !Extract(engine, pageId, transferFailed, http.ContentType)) {
         outcome_.endedByFailure = true;
         return false;
     }
@@ -357,10 +357,12 @@ TransferChoice SearchRun::HandleFailure(int slot) {
     return TransferChoice::Skip;  // a dialog closed without a button
 }
 
-bool SearchRun::Extract(const EngineDefinition& engine, const std::string& pageId, bool failed) {
+bool SearchRun::Extract(const EngineDefinition& engine, const std::string& pageId, bool failed,
+                        std::string_view contentType) {
     const bool strip = settings_.Record.Strip;
-    const ExtractStatus status = failed ? ExtractErrorPage(dataDirectory_, strip, engine, pageId)
-                                        : ExtractResultPage(dataDirectory_, strip, engine, pageId);
+    const ExtractStatus status =
+        failed ? ExtractErrorPage(dataDirectory_, strip, engine, pageId)
+               : ExtractResultPage(dataDirectory_, strip, engine, pageId, contentType);
     switch (status) {
         case ExtractStatus::Written:
         case ExtractStatus::EmptyRawPage:

@@ -140,7 +140,8 @@ class SearchRun {
     TransferChoice HandleFailure(int slot);
     // Makes the result page from the raw page just written; false when a file could not be
     // read or written.
-    bool Extract(const EngineDefinition& engine, const std::string& pageId, bool failed);
+    bool Extract(const EngineDefinition& engine, const std::string& pageId, bool failed,
+                 std::string_view contentType);
     void Fail(const std::string& path);
     void Finish(SearchRecord& record);
 

@@ -73,6 +73,27 @@ char CodePointToCp1252(char32_t cp) {
     return '?';
 }
 
+bool IsUtf8(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        char32_t cp;
+        const size_t len = DecodeUtf8(text, i, cp);
+        if (len == 0) {
+            // A lead byte whose continuation bytes, so far as the text goes, are all there.
+            size_t k = 1;
+            while (i + k < text.size() && (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80)
+                ++k;
+            const auto b0 = static_cast<unsigned char>(text[i]);
+            const size_t want = (b0 & 0xE0) == 0xC0   ? 2
+                                : (b0 & 0xF0) == 0xE0 ? 3
+                                : (b0 & 0xF8) == 0xF0 ? 4
+                                                      : 0;
+            return want != 0 && i + k == text.size() && k < want;
+        }
+        i += len;
+    }
+    return true;
+}
+
 std::string Cp1252ToUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size() + text.size() / 8);

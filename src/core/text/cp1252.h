@@ -19,5 +19,8 @@ std::u16string Cp1252ToUtf16(std::string_view text);
 // as Windows-1252 as they stand.
 std::string Utf8ToCp1252(std::string_view text);
 std::string Utf16ToCp1252(std::u16string_view text);
+// Every sequence is valid UTF-8; one that the end of the text cuts short counts as valid, so
+// a body cut at its size limit is still recognised.
+bool IsUtf8(std::string_view text);
 
 }  // namespace findlark

@@ -351,6 +351,31 @@ TEST_F(MergeResultsTest, MergesRanksAndWritesTheMetaPage) {
         }));
 }
 
+TEST_F(MergeResultsTest, WordsWithUmlautsRankTheHitsOfAUtf8Page) {
+    EngineDefinition e = Engine("Heute", "", "<ol>", "</ol>");
+    e.RequestUrl = "https://heute.example/?q=";
+    // Pager links first, as the page has them; the hit of the words last.
+    ASSERT_TRUE(WriteFile(RawPagePath(dir_.Data(), e.Name),
+                          "<ol>\n"
+                          "<P><A HREF=\"https://heute.example/?p=2\">n\xC3\xA4"
+                          "chste 20</A><BR>\n"
+                          "<P><A HREF=\"https://kaese.example/\">K\xC3\xA4se von M\xC3\xBCller & "
+                          "S\xC3\xB6hne</A><BR>Bergk\xC3\xA4se \xE2\x9C\x93\n"
+                          "</ol>\n"));
+    ASSERT_EQ(ExtractResultPage(dir_.Data(), true, e, "HEUTEPAGEX", "text/html; charset=UTF-8"),
+              ExtractStatus::Written);
+    ids_[0] = "HEUTEPAGEX";
+    EXPECT_EQ(Merge("K\xE4se M\xFCller & S\xF6hne").hitCount, 2u);
+    const StringList page = SplitLines(dir_.Read("METAPAGEXX.html"));
+    ASSERT_GE(page.size(), 12u);
+    EXPECT_EQ(page[10],
+              "<P><A HREF=\"https://kaese.example/\">K\xE4se von M\xFCller & S\xF6hne<BR></A>"
+              "Bergk\xE4se &#10003;");
+    EXPECT_EQ(page[11],
+              "<P><A HREF=\"https://heute.example/?p=2\">n\xE4"
+              "chste 20<BR></A>Keine Beschreibung verf\xFCgbar");
+}
+
 TEST_F(MergeResultsTest, OneHitPerLinkWithLinksUnquotedAndHitsSortedBetween) {
     // Alpha writes its links without quotes; every quoted hit sorts in front of those, so the
     // two hits of one page never stand next to each other.
