@@ -41,7 +41,9 @@ struct T_TcpIp::PendingLookUp {
     std::optional<IpV4Address> address;
 };
 
-T_TcpIp::T_TcpIp() : receiveBuffer_(std::make_unique<char[]>(kReceiveBufferSize)) {
+T_TcpIp::T_TcpIp()
+    : receiveBuffer_(std::make_unique<char[]>(kReceiveBufferSize)),
+      readAhead_(std::make_unique<char[]>(kReadAheadSize)) {
     StartSockets();
 }
 
@@ -103,6 +105,7 @@ std::optional<IpV4Address> T_TcpIp::LookUpUntilCancelled(const std::string& name
 void T_TcpIp::CloseSocket() {
     std::lock_guard lock(socketGuard_);
     tls_.reset();
+    readAheadPos_ = readAheadEnd_ = 0;
     if (socketHandle_ != kNoSocket) {
         CloseNativeSocket(socketHandle_);
         socketHandle_ = kNoSocket;
@@ -192,6 +195,11 @@ void T_TcpIp::SendCommand(std::string_view text) {
     SendData(line.data(), line.size());
 }
 
+long T_TcpIp::ReceiveFromPeer(char* into, size_t size) {
+    if (tls_) return tls_->Read(into, size);
+    return socketHandle_ != kNoSocket ? ReceiveSome(socketHandle_, into, size) : -1;
+}
+
 long T_TcpIp::Receive(char* buffer, size_t size) {
     std::unique_ptr<char[]> temporary;
     if (buffer == nullptr) {
@@ -199,11 +207,13 @@ long T_TcpIp::Receive(char* buffer, size_t size) {
         buffer = temporary.get();
     }
     if (Stopping()) return 0;
-    long count = -1;
-    if (tls_) {
-        count = tls_->Read(buffer, size);
-    } else if (socketHandle_ != kNoSocket) {
-        count = ReceiveSome(socketHandle_, buffer, size);
+    long count;
+    if (readAheadPos_ < readAheadEnd_) {
+        count = static_cast<long>(std::min(size, readAheadEnd_ - readAheadPos_));
+        std::copy_n(readAhead_.get() + readAheadPos_, count, buffer);
+        readAheadPos_ += static_cast<size_t>(count);
+    } else {
+        count = ReceiveFromPeer(buffer, size);
     }
     if (count <= 0) {
         PeerClosed = true;
@@ -217,6 +227,16 @@ std::optional<std::string> T_TcpIp::ReadLine() {
     std::string line;
     size_t received = 0;  // CRs included: a line of CRs only must end too
     for (;;) {
+        // Bytes are taken and traced one by one, as a receive per byte would give them.
+        if (readAheadPos_ == readAheadEnd_ && !Stopping()) {
+            const long n = ReceiveFromPeer(readAhead_.get(), kReadAheadSize);
+            if (n <= 0) {
+                PeerClosed = true;
+                return std::nullopt;
+            }
+            readAheadPos_ = 0;
+            readAheadEnd_ = static_cast<size_t>(n);
+        }
         char byte;
         if (Receive(&byte, 1) > 0) {
             ++headerBytes_;
@@ -229,7 +249,8 @@ std::optional<std::string> T_TcpIp::ReadLine() {
             }
             if (byte != '\r') line += byte;
         }
-        if (AtEnd() || Stopping()) return std::nullopt;
+        // Bytes already received are there whatever the connection does meanwhile.
+        if ((readAheadPos_ == readAheadEnd_ && AtEnd()) || Stopping()) return std::nullopt;
     }
 }
 

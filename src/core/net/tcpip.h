@@ -31,6 +31,7 @@ inline constexpr TTraceLevel kTraceReceived = 2;  // the only level used
 using TTraceProc = std::function<void(const std::string& s, TTraceLevel level)>;
 
 inline constexpr size_t kReceiveBufferSize = 32512;
+inline constexpr size_t kReadAheadSize = 16384;
 
 class T_TcpIp {
   public:
@@ -109,6 +110,8 @@ class T_TcpIp {
     struct PendingLookUp;
 
     void CloseSocket();
+    // One receive from the connection, neither traced nor looked at for PeerClosed.
+    long ReceiveFromPeer(char* into, size_t size);
     // LookUp on a thread of its own; nothing when the request is given up first.
     std::optional<IpV4Address> LookUpUntilCancelled(const std::string& name);
 
@@ -119,6 +122,11 @@ class T_TcpIp {
     std::unique_ptr<TlsStream> tls_;  // the worker's alone, like the byte-stream calls
     std::atomic<bool> cancelled_{false};
     std::unique_ptr<char[]> receiveBuffer_;
+    // What ReadLine received past the byte it took: a header is read a buffer at a time, not
+    // a receive per byte, and the rest goes out by Receive before anything new is received.
+    std::unique_ptr<char[]> readAhead_;
+    size_t readAheadPos_ = 0;
+    size_t readAheadEnd_ = 0;
 };
 
 class T_HTTP : public T_TcpIp {
