@@ -1,62 +1,83 @@
 #include "core/launch/shell.h"
 
+#include <utility>
+
 namespace findlark {
+
+namespace {
+
+// Each takes the quoted or escaped piece that starts at text[i] into word and moves i past it;
+// false when its quote is never closed.
+bool TakeSingleQuoted(std::string_view text, size_t& i, std::string& word) {
+    const size_t close = text.find('\'', i + 1);
+    if (close == std::string_view::npos) return false;
+    word.append(text.substr(i + 1, close - i - 1));
+    i = close + 1;
+    return true;
+}
+
+bool TakeDoubleQuoted(std::string_view text, size_t& i, std::string& word) {
+    constexpr std::string_view kEscapable = "$`\"\\";
+    for (++i; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            ++i;
+            return true;
+        }
+        if (c == '\\' && i + 1 < text.size()) {
+            const char next = text[i + 1];
+            if (next == '\n') {  // a continued line
+                ++i;
+                continue;
+            }
+            if (kEscapable.find(next) != std::string_view::npos) {
+                word += next;
+                ++i;
+                continue;
+            }
+        }
+        word += c;
+    }
+    return false;
+}
+
+void TakeEscaped(std::string_view text, size_t& i, std::string& word) {
+    // A lone backslash at the very end gives nothing: a shell would wait for more.
+    if (i + 1 < text.size() && text[i + 1] != '\n') word += text[i + 1];
+    i += 2;
+}
+
+}  // namespace
 
 std::optional<std::vector<std::string>> SplitShellWords(std::string_view text) {
     std::vector<std::string> words;
     std::string word;
     bool inWord = false;
-    size_t i = 0;
-    while (i < text.size()) {
+    for (size_t i = 0; i < text.size();) {
         const char c = text[i];
         if (c == ' ' || c == '\t' || c == '\n') {
-            if (inWord) words.push_back(std::move(word));
-            word.clear();
+            if (inWord) words.push_back(std::exchange(word, {}));
             inWord = false;
             ++i;
             continue;
         }
         inWord = true;
-        if (c == '\'') {
-            const size_t close = text.find('\'', i + 1);
-            if (close == std::string_view::npos) return std::nullopt;
-            word.append(text.substr(i + 1, close - i - 1));
-            i = close + 1;
-        } else if (c == '"') {
-            ++i;
-            for (;;) {
-                if (i >= text.size()) return std::nullopt;
-                const char d = text[i];
-                if (d == '"') {
-                    ++i;
-                    break;
-                }
-                if (d == '\\' && i + 1 < text.size()) {
-                    const char e = text[i + 1];
-                    if (e == '$' || e == '`' || e == '"' || e == '\\') {
-                        word += e;
-                        i += 2;
-                        continue;
-                    }
-                    if (e == '\n') {
-                        i += 2;
-                        continue;
-                    }
-                }
-                word += d;
+        bool closed = true;
+        switch (c) {
+            case '\'':
+                closed = TakeSingleQuoted(text, i, word);
+                break;
+            case '"':
+                closed = TakeDoubleQuoted(text, i, word);
+                break;
+            case '\\':
+                TakeEscaped(text, i, word);
+                break;
+            default:
+                word += c;
                 ++i;
-            }
-        } else if (c == '\\') {
-            if (i + 1 < text.size()) {
-                if (text[i + 1] != '\n') word += text[i + 1];
-                i += 2;
-            } else {
-                ++i;  // a lone backslash at the very end: a shell would wait for more
-            }
-        } else {
-            word += c;
-            ++i;
         }
+        if (!closed) return std::nullopt;
     }
     if (inWord) words.push_back(std::move(word));
     return words;
