@@ -12,6 +12,7 @@ packages=(
   python3 nginx-light tinyproxy curl
   dpkg-dev file desktop-file-utils appstream
   libssl-dev openssl
+  libxml2-dev
 )
 
 missing=()
