@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "core/limits.h"
+#include "core/net/uri_reference.h"
 #include "core/platform/socket.h"
 #include "core/text/number.h"
 #include "core/text/text.h"
@@ -288,6 +289,7 @@ void T_HTTP::SetBasicAuth(std::string_view user, std::string_view password) {
 }
 
 void T_HTTP::SetTarget(bool forPost) {
+    redirect_.clear();
     const UrlParts url = SplitUrl(URL);
     secure_ = IsHttps(url.protocol);
     if (!Proxy.empty()) {
@@ -403,6 +405,11 @@ void T_HTTP::SendRequest(std::string_view method, std::string_view version) {
     SendCommand("");
 }
 
+std::string T_HTTP::PageAddress() const {
+    const std::string url = SplitUrl(URL).protocol.empty() ? "http://" + URL : URL;
+    return redirect_.empty() ? url : ResolveReference(url, redirect_);
+}
+
 void T_HTTP::ReadHeaders() {
     headerBytes_ = 0;
     AuthenticateHeaders.clear();
@@ -437,6 +444,7 @@ void T_HTTP::ReadHeaders() {
         const std::string value = colon + 2 <= line->size() ? line->substr(colon + 2) : "";
         if (name == "location") {
             if (!followLocation) continue;
+            if (headExchange_) redirect_ = value;
             UrlParts to = SplitUrl(value);
             secure_ = IsHttps(to.protocol);
             if (secure_) {

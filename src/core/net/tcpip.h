@@ -165,6 +165,10 @@ class T_HTTP : public T_TcpIp {
     void SendRequest(std::string_view method, std::string_view version);
     void ReadHeaders();
 
+    // The address of the last answer's page: URL (read as http:// when it names no scheme),
+    // or where the HEAD answer sent the GET.
+    std::string PageAddress() const;
+
   private:
     void SetTarget(bool forPost);
     // A request line or header value holding CR or LF could forge further headers or a
@@ -184,6 +188,7 @@ class T_HTTP : public T_TcpIp {
     void Failed() noexcept;
 
     bool headExchange_ = false;
+    std::string redirect_;  // the Location of the HEAD answer that was followed
     // The exchange runs over TLS with the origin originHost_:originPort_ (through a proxy,
     // inside a tunnel to it).
     bool secure_ = false;

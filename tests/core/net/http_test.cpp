@@ -297,6 +297,8 @@ TEST(Redirect, TheHeadAnswerSendsTheGetElsewhereOnce) {
     EXPECT_EQ(http.Content.Bytes(), "moved page");
     EXPECT_EQ(origin.Requests(), std::vector<std::string>{"HEAD /old HTTP/1.0\r\n\r\n"});
     EXPECT_EQ(target.Requests(), std::vector<std::string>{"GET /new?x=1 HTTP/1.0\r\n\r\n"});
+    // Links of the page resolve against where it came from.
+    EXPECT_EQ(http.PageAddress(), target.Url("/new?x=1"));
 }
 
 TEST(Redirect, ALocationWithoutPortKeepsThePort) {
@@ -351,6 +353,7 @@ TEST(Redirect, ALocationInTheGetAnswerIsNotFollowed) {
     EXPECT_EQ(http.ErrorCode, ecNone);
     EXPECT_EQ(http.Content.Bytes(), "redirect page");
     EXPECT_EQ(elsewhere.Connections(), 0);
+    EXPECT_EQ(http.PageAddress(), origin.Url("/"));
 }
 
 TEST(Headers, NamesMatchInAnyCaseAndTheValueStartsTwoAfterTheColon) {
