@@ -131,8 +131,8 @@ int RunTry(const Args& given) {
     const StringList page =
         BuildResultPage(std::move(rawLines), strip, engine.Name, engine.BaseHref,
                         engine.StartMarker, engine.EndMarker, engine.TopCut, engine.BottomCut);
-    // The page is the frame (ten lines, one more with a base link), the kept lines, "</HTML>".
-    const size_t frame = engine.BaseHref.empty() ? 10 : 11;
+    // The page is its frame, the kept lines, "</HTML>".
+    const size_t frame = ResultPageFrameLines(engine.BaseHref);
     const size_t kept = page.size() > frame + 1 ? page.size() - frame - 1 : 0;
     std::printf("Kept lines: %zu\n", kept);
     for (size_t i = frame; i < frame + kept; ++i) PrintLine("  | ", page[i]);

@@ -5,6 +5,7 @@
 #include "core/platform/file.h"
 #include "core/publisher.h"
 #include "core/text/lines.h"
+#include "core/text/page_head.h"
 
 namespace findlark {
 
@@ -26,8 +27,13 @@ bool AppendToFile(const std::string& path, std::string_view bytes) {
 
 void SummaryWriter::WriteSummaryHead(std::string_view appTitle) {
     const std::string title(appTitle);
+    Page += "<HTML>";
+    Page += kBreak;
+    for (const std::string_view line : kPageHead) {
+        Page += line;
+        Page += kBreak;
+    }
     const std::string pieces[] = {
-        "<HTML>",
         "<BODY TEXT=\"#000000\" BGCOLOR=\"#E6ECEC\" LINK=\"#330033\" VLINK=\"#000000\" "
         "ALINK=\"#FF0000\">",
         "<TABLE BORDER=1 CELLSPACING=0 CELLPADDING=3 WIDTH=\"100%\" BGCOLOR=\"#CCCCCC\" >",

@@ -12,6 +12,7 @@
 #include "core/results/collated_lines.h"
 #include "core/results/page_extraction.h"
 #include "core/results/text_scan.h"
+#include "core/text/page_head.h"
 #include "core/text/text.h"
 
 namespace findlark {
@@ -460,20 +461,21 @@ void RankSortedHits(StringList& hits, const std::vector<bool>& sameAsPrevious,
 }
 
 StringList MetaResultPage(StringList rankedHits) {
-    StringList page = {
-        "<HTML>",
-        "<TABLE BORDER=0 CELLPADDING=3 CELLSPACING=0 WIDTH=100%>",
-        "<TR>",
-        "<TD ALIGN=center BGCOLOR=#ffffcc>",
-        "<FONT FACE=arial,helvetica>" + std::string(ApplicationTitle) +
-            "&nbsp;&nbsp;&nbsp;<B>Zusammenfassung der Suchergebnisse (" +
-            std::to_string(rankedHits.size()) + ")</B></FONT>",
-        "</TD>",
-        "</TR>",
-        "</TABLE>",
-        "</CENTER>",
-        "<P><FONT FACE=\"Arial,Helvetica\"><FONT SIZE=-1>",
-    };
+    StringList page = {"<HTML>"};
+    page.insert(page.end(), kPageHead.begin(), kPageHead.end());
+    page.insert(page.end(), {
+                                "<TABLE BORDER=0 CELLPADDING=3 CELLSPACING=0 WIDTH=100%>",
+                                "<TR>",
+                                "<TD ALIGN=center BGCOLOR=#ffffcc>",
+                                "<FONT FACE=arial,helvetica>" + std::string(ApplicationTitle) +
+                                    "&nbsp;&nbsp;&nbsp;<B>Zusammenfassung der Suchergebnisse (" +
+                                    std::to_string(rankedHits.size()) + ")</B></FONT>",
+                                "</TD>",
+                                "</TR>",
+                                "</TABLE>",
+                                "</CENTER>",
+                                "<P><FONT FACE=\"Arial,Helvetica\"><FONT SIZE=-1>",
+                            });
     page.reserve(page.size() + rankedHits.size() + 1);
     page.insert(page.end(), std::make_move_iterator(rankedHits.begin()),
                 std::make_move_iterator(rankedHits.end()));

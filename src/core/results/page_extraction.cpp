@@ -8,6 +8,7 @@
 #include "core/publisher.h"
 #include "core/results/html_stuff.h"
 #include "core/results/text_scan.h"
+#include "core/text/page_head.h"
 #include "core/text/text.h"
 
 namespace findlark {
@@ -98,8 +99,10 @@ void EmitResultPage(std::vector<std::string_view> rawLines, bool strip, std::str
         }
         emit(line);
     };
-    for (const char* line : {"<HTML>", "<TABLE BORDER=0 CELLPADDING=3 CELLSPACING=0 WIDTH=100%>",
-                             "<TR>", "<TD ALIGN=center BGCOLOR=#ffffcc>"})
+    put("<HTML>");
+    for (const std::string_view line : kPageHead) put(line);
+    for (const char* line : {"<TABLE BORDER=0 CELLPADDING=3 CELLSPACING=0 WIDTH=100%>", "<TR>",
+                             "<TD ALIGN=center BGCOLOR=#ffffcc>"})
         put(line);
     put("<FONT FACE=arial,helvetica>" + PageLabelText() + ": Suchergebnisse von  <B>" +
         std::string(engineName) + "</B></FONT>");
@@ -111,6 +114,10 @@ void EmitResultPage(std::vector<std::string_view> rawLines, bool strip, std::str
 }
 
 }  // namespace
+
+size_t ResultPageFrameLines(std::string_view baseHref) {
+    return 1 + kPageHead.size() + 9 + (baseHref.empty() ? 0 : 1);
+}
 
 StringList BuildResultPage(const StringList& rawLines, bool strip, std::string_view engineName,
                            std::string_view baseHref, std::string_view startMarker,

@@ -60,6 +60,10 @@ StringList BuildResultPage(const StringList& rawLines, bool strip, std::string_v
                            std::string_view baseHref, std::string_view startMarker,
                            std::string_view endMarker, uint32_t topCut, uint32_t bottomCut);
 
+// The lines of a result page before its kept lines: "<HTML>", the head, the label table, and
+// the base link when there is one.
+size_t ResultPageFrameLines(std::string_view baseHref);
+
 // One engine's markup puts many tags on a line; this gives every tag a line of its own.
 void SplitTagsPerLine(StringList& lines);
 

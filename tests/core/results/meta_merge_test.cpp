@@ -245,6 +245,10 @@ TEST(RankHits, HigherScoreFirstThenTheCollatorsOrder) {
 
 const StringList kMetaHead = {
     "<HTML>",
+    "<HEAD>",
+    "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1252\">",
+    "<META HTTP-EQUIV=\"Content-Security-Policy\" CONTENT=\"script-src 'none'\">",
+    "</HEAD>",
     "<TABLE BORDER=0 CELLPADDING=3 CELLSPACING=0 WIDTH=100%>",
     "<TR>",
     "<TD ALIGN=center BGCOLOR=#ffffcc>",
@@ -367,11 +371,11 @@ TEST_F(MergeResultsTest, WordsWithUmlautsRankTheHitsOfAUtf8Page) {
     ids_[0] = "HEUTEPAGEX";
     EXPECT_EQ(Merge("K\xE4se M\xFCller & S\xF6hne").hitCount, 2u);
     const StringList page = SplitLines(dir_.Read("METAPAGEXX.html"));
-    ASSERT_GE(page.size(), 12u);
-    EXPECT_EQ(page[10],
+    ASSERT_GE(page.size(), 16u);
+    EXPECT_EQ(page[14],
               "<P><A HREF=\"https://kaese.example/\">K\xE4se von M\xFCller & S\xF6hne<BR></A>"
               "Bergk\xE4se &#10003;");
-    EXPECT_EQ(page[11],
+    EXPECT_EQ(page[15],
               "<P><A HREF=\"https://heute.example/?p=2\">n\xE4"
               "chste 20<BR></A>Keine Beschreibung verf\xFCgbar");
 }

@@ -13,6 +13,10 @@ namespace {
 
 const StringList kFrameHead = {
     "<HTML>",
+    "<HEAD>",
+    "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1252\">",
+    "<META HTTP-EQUIV=\"Content-Security-Policy\" CONTENT=\"script-src 'none'\">",
+    "</HEAD>",
     "<TABLE BORDER=0 CELLPADDING=3 CELLSPACING=0 WIDTH=100%>",
     "<TR>",
     "<TD ALIGN=center BGCOLOR=#ffffcc>",

@@ -64,7 +64,7 @@ TEST(Robustness, MalformedAndHugePagesMergeWithoutHarm) {
     EXPECT_TRUE(outcome.written);
     EXPECT_GE(outcome.hitCount, 25000u);  // no 16-bit limit on the count
     const StringList meta = LoadStringList(dir.File("METAPAGEXX.html"));
-    EXPECT_EQ(meta.size(), outcome.hitCount + 11);
+    EXPECT_EQ(meta.size(), outcome.hitCount + 15);  // ten head lines, the HEAD, "</HTML>"
 
     // Text that never went through a file: NUL bytes inside tokens and hits.
     const char hit[] = "<A HREF=\"http://z.example/\0\">T\0</A>\0d";

@@ -52,6 +52,10 @@ CRLF = b"\r\n"
 FONT = b"<FONT FACE=arial,helvetica SIZE=-1>"
 head = [
     b"<HTML>",
+    b"<HEAD>",
+    b'<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=windows-1252">',
+    b"<META HTTP-EQUIV=\"Content-Security-Policy\" CONTENT=\"script-src 'none'\">",
+    b"</HEAD>",
     b'<BODY TEXT="#000000" BGCOLOR="#E6ECEC" LINK="#330033" VLINK="#000000" ALINK="#FF0000">',
     b'<TABLE BORDER=1 CELLSPACING=0 CELLPADDING=3 WIDTH="100%" BGCOLOR="#CCCCCC" >',
     b"<TR>",
