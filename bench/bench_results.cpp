@@ -141,9 +141,15 @@ void BM_MergeResults(benchmark::State& state) {
     const Collator collator("de_DE");
     collator.AsciiRanks();  // found once per program run, on first use
     size_t hits = 0;
-    for (auto _ : state)
+    for (auto _ : state) {
+        // Each search writes a meta page of its own; replacing one file every time would add
+        // what the file system does for a truncated file.
         hits = MergeResults(c.dir, c.ids, "BENCHMETAX", "Hausboot M\xFCritz Ferien", collator)
                    .hitCount;
+        state.PauseTiming();
+        std::filesystem::remove(PageFilePath(c.dir, "BENCHMETAX"));
+        state.ResumeTiming();
+    }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c.pageBytes));
     state.counters["pages_MB"] = static_cast<double>(c.pageBytes) / 1e6;
     state.counters["hits"] = static_cast<double>(hits);
