@@ -259,6 +259,7 @@ class RankOrder {
     // Sorts a small group by inserting one line after the other; every two lines that end up
     // side by side are compared on the way, which tells whether they are equal.
     void InsertionSort(size_t b, size_t e) {
+        for (size_t k = b; k < e; ++k) PrefetchLine(lines_, order_[k], shared_);
         const uint32_t leaf = nextLeaf_++;
         for (size_t k = b; k < e; ++k) {
             const uint32_t line = order_[k];
@@ -307,6 +308,8 @@ class RankOrder {
         numbered.reserve(e - b);
         std::vector<uint32_t> others;
         for (size_t k = b; k < e; ++k) {
+            if (k + 2 * kLinesAhead < e) Prefetch(&lines_[order_[k + 2 * kLinesAhead]]);
+            if (k + kLinesAhead < e) PrefetchLine(lines_, order_[k + kLinesAhead], shared_ + 8 * w);
             uint64_t word;
             if (Word(order_[k], 8 * w, word))
                 numbered.push_back({word, order_[k]});
@@ -423,6 +426,7 @@ void StableSortLines(StringList& lines, const Collator& collator,
         std::vector<bool> stillSame(still.size(), false);
         bool inOrder = true;
         for (size_t k = 1; k < still.size() && inOrder; ++k) {
+            if (k + kLinesAhead < still.size()) PrefetchLine(lines, still[k + kLinesAhead]);
             const int c = view.Compare(still[k], still[k - 1]);
             inOrder = c >= 0;
             stillSame[k] = c == 0;

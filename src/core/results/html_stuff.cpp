@@ -575,6 +575,7 @@ StringList DropDuplicateLinks(StringList& in, std::vector<KeptLine>& kept) {
     auto keepNext = [&]() {
         out.push_back(std::move(in[next++]));
         kept.push_back(nextKey);
+        PrefetchLine(in, next + kLinesAhead);
         if (next < in.size()) nextKey = KeyOf(in[next]);
     };
     keepNext();
@@ -606,6 +607,8 @@ void DropRepeatedKeys(StringList& lines, std::vector<KeptLine>& kept) {
     std::vector<bool> drop(lines.size(), false);
     bool any = false;
     for (size_t i = 0; i < lines.size(); ++i) {
+        if (i + kLinesAhead < lines.size())
+            PrefetchLine(lines, i + kLinesAhead, kept[i + kLinesAhead].keyAt);
         const std::string_view key = KeyIn(lines[i], kept[i]);
         if (key.empty()) continue;
         size_t at = std::hash<std::string_view>()(key) & (slots - 1);

@@ -442,7 +442,11 @@ void RankSortedHits(StringList& hits, const std::vector<bool>& sameAsPrevious,
     const size_t n = hits.size();
     const ScoreCounter counter(words);
     std::vector<long> score(n);
-    for (size_t i = 0; i < n; ++i) score[i] = counter.Score(hits[i]);
+    for (size_t i = 0; i < n; ++i) {
+        PrefetchLine(hits, i + kLinesAhead);
+        PrefetchLine(hits, i + kLinesAhead, 64);
+        score[i] = counter.Score(hits[i]);
+    }
     std::vector<size_t> order = ScoreOrder(score);
 
     // Lines that compare equal stand together, so those of them with one score follow each

@@ -171,7 +171,10 @@ bool LineFileWriter::Close() {
 
 bool SaveStringList(const std::string& path, const StringList& lines) {
     LineFileWriter out(path);
-    for (const auto& line : lines) out.Add(line);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        PrefetchLine(lines, i + kLinesAhead);
+        out.Add(lines[i]);
+    }
     return out.Close();
 }
 

@@ -105,6 +105,23 @@ class LineFileWriter {
     std::string chunk_;
 };
 
+// A walk over lines in another order than the one they lie in memory in waits on memory for
+// nearly every line once the lines outgrow the caches. Asking for line i + kLinesAhead while
+// line i is worked on hides most of that wait.
+inline constexpr size_t kLinesAhead = 8;
+inline void Prefetch(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+// Asks the processor to fetch the memory block of line `i` (when there is one) that holds its
+// byte `at`. Its length is not looked at: that would wait for the line's entry.
+inline void PrefetchLine(const StringList& lines, size_t i, size_t at = 0) {
+    if (i < lines.size()) Prefetch(lines[i].data() + at);
+}
+
 bool SaveStringList(const std::string& path, const StringList& lines);
 // Saves `text` as the lines SplitLines makes of it, without making them.
 bool SaveTextAsLines(const std::string& path, std::string_view text);
