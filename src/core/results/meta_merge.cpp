@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <numeric>
+#include <unordered_map>
 
 #include "core/archive/result_archive.h"
 #include "core/engines/engine_table.h"
@@ -438,7 +439,7 @@ std::vector<size_t> ScoreOrder(const std::vector<long>& score) {
 }  // namespace
 
 void RankSortedHits(StringList& hits, const std::vector<bool>& sameAsPrevious,
-                    const SearchWordTable& words) {
+                    const SearchWordTable& words, std::vector<long>* scores) {
     const size_t n = hits.size();
     const ScoreCounter counter(words);
     std::vector<long> score(n);
@@ -462,39 +463,81 @@ void RankSortedHits(StringList& hits, const std::vector<bool>& sameAsPrevious,
     ranked.reserve(kept);
     for (size_t k = 0; k < kept; ++k) ranked.push_back(std::move(hits[order[k]]));
     hits = std::move(ranked);
+    if (scores) {
+        scores->resize(kept);
+        for (size_t k = 0; k < kept; ++k) (*scores)[k] = score[order[k]];
+    }
 }
 
-StringList MetaResultPage(StringList rankedHits) {
-    StringList page = {"<HTML>"};
-    page.insert(page.end(), kPageHead.begin(), kPageHead.end());
-    page.insert(page.end(), {
-                                "<TABLE BORDER=0 CELLPADDING=3 CELLSPACING=0 WIDTH=100%>",
-                                "<TR>",
-                                "<TD ALIGN=center BGCOLOR=#ffffcc>",
-                                "<FONT FACE=arial,helvetica>" + std::string(ApplicationTitle) +
-                                    "&nbsp;&nbsp;&nbsp;<B>Zusammenfassung der Suchergebnisse (" +
-                                    std::to_string(rankedHits.size()) + ")</B></FONT>",
-                                "</TD>",
-                                "</TR>",
-                                "</TABLE>",
-                                "</CENTER>",
-                                "<P><FONT FACE=\"Arial,Helvetica\"><FONT SIZE=-1>",
-                            });
-    page.reserve(page.size() + rankedHits.size() + 1);
-    page.insert(page.end(), std::make_move_iterator(rankedHits.begin()),
-                std::make_move_iterator(rankedHits.end()));
-    page.push_back("</HTML>");
+namespace {
+
+// The lines of the meta result page, one call each: the head, the hits, the end.
+template <typename AddLine>
+void RenderMetaResultPage(const StringList& rankedHits, AddLine&& add) {
+    add("<HTML>");
+    for (const std::string_view line : kPageHead) add(line);
+    add("<TABLE BORDER=0 CELLPADDING=3 CELLSPACING=0 WIDTH=100%>");
+    add("<TR>");
+    add("<TD ALIGN=center BGCOLOR=#ffffcc>");
+    add("<FONT FACE=arial,helvetica>" + std::string(ApplicationTitle) +
+        "&nbsp;&nbsp;&nbsp;<B>Zusammenfassung der Suchergebnisse (" +
+        std::to_string(rankedHits.size()) + ")</B></FONT>");
+    add("</TD>");
+    add("</TR>");
+    add("</TABLE>");
+    add("</CENTER>");
+    add("<P><FONT FACE=\"Arial,Helvetica\"><FONT SIZE=-1>");
+    for (const std::string& hit : rankedHits) add(hit);
+    add("</HTML>");
+}
+
+// The engine slot of each hit: the first page (in slot order) that held the line as it is.
+// Lines are told apart by their hash; two different lines with one hash would share a slot,
+// which only names an engine wrongly.
+class HitOrigins {
+  public:
+    void Add(const StringList& pageHits, int slot) {
+        for (const std::string& hit : pageHits) slots_.try_emplace(Hash(hit), slot);
+    }
+    void Reserve(size_t n) { slots_.reserve(n); }
+    std::vector<int> Of(const StringList& hits) const {
+        std::vector<int> slots;
+        slots.reserve(hits.size());
+        for (const std::string& hit : hits) {
+            const auto at = slots_.find(Hash(hit));
+            slots.push_back(at == slots_.end() ? 0 : at->second);
+        }
+        return slots;
+    }
+
+  private:
+    static size_t Hash(std::string_view hit) { return std::hash<std::string_view>{}(hit); }
+    std::unordered_map<size_t, int> slots_;
+};
+
+}  // namespace
+
+StringList MetaResultPage(const StringList& rankedHits) {
+    StringList page;
+    page.reserve(rankedHits.size() + kPageHead.size() + 11);
+    RenderMetaResultPage(rankedHits, [&page](std::string_view line) { page.emplace_back(line); });
     return page;
 }
 
-MergeOutcome MergeResults(std::string_view dataDirectory, std::span<const std::string> slotPageIds,
-                          std::string_view metaPageId, std::string_view searchWords,
-                          const Collator& collator) {
-    MergeOutcome outcome;
+bool SaveMetaResultPage(const std::string& path, const StringList& rankedHits) {
+    LineFileWriter out(path);
+    RenderMetaResultPage(rankedHits, [&out](std::string_view line) { out.Add(line); });
+    return out.Close();
+}
+
+MergedHits MergeHits(std::string_view dataDirectory, std::span<const std::string> slotPageIds,
+                     std::string_view searchWords, const Collator& collator) {
+    MergedHits merged;
     // The rows are built in and never change, so their matcher is built once per program.
     static const JunkList junk = LoadJunkList();
     PageFinder pages(dataDirectory);
     std::vector<StringList> pageHits;
+    std::vector<int> pageSlots;
     const size_t slots = std::min<size_t>(slotPageIds.size(), kMetaEngineSlots);
     for (size_t k = 0; k < slots; ++k) {
         const std::string& id = slotPageIds[k];
@@ -503,17 +546,22 @@ MergeOutcome MergeResults(std::string_view dataDirectory, std::span<const std::s
         if (path.empty()) continue;
         const auto bytes = ReadFile(path);
         if (!bytes) {
-            outcome.failedPath = path;
-            return outcome;
+            merged.failedPath = path;
+            return merged;
         }
         pageHits.push_back(PageHits(*bytes, junk));
+        pageSlots.push_back(static_cast<int>(k) + 1);
     }
     // The hits of all pages go into one list of their number, each moved once.
     size_t total = 0;
     for (const StringList& page : pageHits) total += page.size();
+    HitOrigins origins;
+    origins.Reserve(total);
     StringList hits;
     hits.reserve(total);
-    for (StringList& page : pageHits) {
+    for (size_t p = 0; p < pageHits.size(); ++p) {
+        StringList& page = pageHits[p];
+        origins.Add(page, pageSlots[p]);
         hits.insert(hits.end(), std::make_move_iterator(page.begin()),
                     std::make_move_iterator(page.end()));
         page = StringList();
@@ -521,16 +569,29 @@ MergeOutcome MergeResults(std::string_view dataDirectory, std::span<const std::s
     SortUnique(hits, collator);
     std::vector<bool> same;
     RemoveDuplicateLinks(hits, collator, &same);
-    RankSortedHits(hits, same, SplitSearchWords(searchWords));
+    RankSortedHits(hits, same, SplitSearchWords(searchWords), &merged.scores);
+    merged.engineSlots = origins.Of(hits);
+    merged.lines = std::move(hits);
+    return merged;
+}
 
-    const std::string path = PageFilePath(dataDirectory, metaPageId);
-    const size_t hitCount = hits.size();
-    if (!SaveStringList(path, MetaResultPage(std::move(hits)))) {
+MergeOutcome MergeResults(std::string_view dataDirectory, std::span<const std::string> slotPageIds,
+                          std::string_view metaPageId, std::string_view searchWords,
+                          const Collator& collator) {
+    return WriteMergedHits(MergeHits(dataDirectory, slotPageIds, searchWords, collator),
+                           PageFilePath(dataDirectory, metaPageId));
+}
+
+MergeOutcome WriteMergedHits(const MergedHits& merged, const std::string& path) {
+    MergeOutcome outcome;
+    if (!merged.failedPath.empty()) {
+        outcome.failedPath = merged.failedPath;
+    } else if (!SaveMetaResultPage(path, merged.lines)) {
         outcome.failedPath = path;
-        return outcome;
+    } else {
+        outcome.hitCount = merged.lines.size();
+        outcome.written = true;
     }
-    outcome.hitCount = hitCount;
-    outcome.written = true;
     return outcome;
 }
 

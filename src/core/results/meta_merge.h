@@ -67,12 +67,26 @@ StringList PageHits(std::string_view pageText, const JunkList& junk);
 void RankHits(StringList& hits, const SearchWordTable& words,
               const Collator& collator = UserCollator());
 // The same for hits in the collator's order already, with `sameAsPrevious[i]` telling whether
-// hit i compares equal to hit i - 1.
+// hit i compares equal to hit i - 1; `scores`, when given, gets the score of each ranked hit.
 void RankSortedHits(StringList& hits, const std::vector<bool>& sameAsPrevious,
-                    const SearchWordTable& words);
+                    const SearchWordTable& words, std::vector<long>* scores = nullptr);
 
-// The meta result page for ranked hit lines.
-StringList MetaResultPage(StringList rankedHits);
+// The ranked hits of a search, best first: what every output of the meta result is made of.
+struct MergedHits {
+    StringList lines;              // the hit lines, as the meta result page holds them
+    std::vector<long> scores;      // the score of each line
+    std::vector<int> engineSlots;  // the engine slot (1 to 36) that gave each line
+    std::string failedPath;        // a result page that could not be read; then no hits
+};
+
+// Reads the result pages named in `slotPageIds` (element 0 is slot 1; empty: not asked;
+// only slots 1 to 36 are read) and ranks their hits.
+MergedHits MergeHits(std::string_view dataDirectory, std::span<const std::string> slotPageIds,
+                     std::string_view searchWords, const Collator& collator = UserCollator());
+
+// The meta result page of ranked hit lines: as lines, and written to a file.
+StringList MetaResultPage(const StringList& rankedHits);
+bool SaveMetaResultPage(const std::string& path, const StringList& rankedHits);
 
 struct MergeOutcome {
     size_t hitCount = 0;     // hit lines on the page
@@ -80,8 +94,10 @@ struct MergeOutcome {
     std::string failedPath;  // the file that failed
 };
 
-// Reads the result pages named in `slotPageIds` (element 0 is slot 1; empty: not asked;
-// only slots 1 to 36 are read), merges them and writes `metaPageId`.html.
+// The meta result page of merged hits written to `path`; what failed, if anything.
+MergeOutcome WriteMergedHits(const MergedHits& merged, const std::string& path);
+
+// MergeHits, then the meta result page written as `metaPageId`.html.
 MergeOutcome MergeResults(std::string_view dataDirectory, std::span<const std::string> slotPageIds,
                           std::string_view metaPageId, std::string_view searchWords,
                           const Collator& collator = UserCollator());

@@ -387,8 +387,9 @@ void SearchRun::Finish(SearchRecord& record) {
     record.EntryNames[kMetaEntry] = kMetaEntryName;
     record.EntryPageIds[kMetaEntry] = MakePageFileId();
     const std::span<const std::string> slotIds(record.EntryPageIds.data() + 1, kEngineSlots);
-    const MergeOutcome merged = MergeResults(
-        dataDirectory_, slotIds, record.EntryPageIds[kMetaEntry], settings_.Record.SearchWords);
+    outcome_.hits = MergeHits(dataDirectory_, slotIds, settings_.Record.SearchWords);
+    const MergeOutcome merged = WriteMergedHits(
+        outcome_.hits, PageFilePath(dataDirectory_, record.EntryPageIds[kMetaEntry]));
     record.MetaHitCount = merged.hitCount;
     if (!merged.written && !merged.failedPath.empty()) Fail(merged.failedPath);
     fe_.ShowStatus("Suche beendet!");

@@ -12,6 +12,7 @@
 #include "core/engines/engine_table.h"
 #include "core/net/tcpip.h"
 #include "core/report/html_summary.h"
+#include "core/results/meta_merge.h"
 #include "core/run/Thread.h"
 #include "core/run/watchdog.h"
 #include "core/settings/settings.h"
@@ -80,6 +81,7 @@ struct SearchOutcome {
     std::string failure;          // the message of a file that could not be written, if any
     bool endedByFailure = false;  // that file ended the engine loop
     SearchRecord record;
+    MergedHits hits;  // the meta result's hits, for outputs besides the meta page
 };
 
 class SearchRun {
