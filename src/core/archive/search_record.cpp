@@ -7,6 +7,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/platform/date_format.h"
+
 namespace findlark {
 
 namespace {
@@ -121,12 +123,7 @@ double NowAsDateTime() {
     const auto whole = floor<seconds>(now);
     const std::time_t t = system_clock::to_time_t(whole);
     const auto ms = duration_cast<milliseconds>(now - whole).count();
-    std::tm tm{};
-#ifdef _WIN32
-    localtime_s(&tm, &t);
-#else
-    localtime_r(&t, &tm);
-#endif
+    const std::tm tm = LocalTime(t);
     DateTimeParts p;
     p.year = tm.tm_year + 1900;
     p.month = tm.tm_mon + 1;

@@ -1,13 +1,9 @@
 #include "core/launch/go_to_web.h"
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
-
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 
+#include "core/platform/file.h"
 #include "core/publisher.h"
 #include "core/text/lines.h"
 #include "core/text/text.h"
@@ -19,20 +15,6 @@ std::string BrowserParams;
 namespace {
 
 constexpr const char* kHtmlExtensions[] = {".HTM", ".HTML", ".SHTML", ".SHTM"};
-
-#ifdef _WIN32
-constexpr char kSearchPathSeparator = ';';
-#else
-constexpr char kSearchPathSeparator = ':';
-#endif
-
-bool HasDirectoryPart(std::string_view path) {
-#ifdef _WIN32
-    return path.find_first_of("\\/:") != std::string_view::npos;
-#else
-    return path.find('/') != std::string_view::npos;
-#endif
-}
 
 // A default value as text: taken up to its first NUL; nothing when it is missing or does
 // not fit into the buffer.
@@ -159,11 +141,7 @@ std::string SearchProgramPath(const std::string& name, const char* searchPath) {
         // happens to lie there.
         if (dir.empty()) continue;
         const std::string candidate = dir + kPathSeparator + name;
-        if (!FileExists(candidate)) continue;
-#ifndef _WIN32
-        if (::access(candidate.c_str(), X_OK) != 0) continue;
-#endif
-        return candidate;
+        if (IsExecutableFile(candidate)) return candidate;
     }
     return name;
 }
@@ -205,10 +183,7 @@ namespace {
 // A configured path naming a folder is made absolute against the current folder; a bare
 // name is left to the shell's own search.
 std::string ConfiguredBrowserProgram(const std::string& browserPath) {
-    if (!HasDirectoryPart(browserPath)) return browserPath;
-    std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(browserPath, ec);
-    return ec ? browserPath : absolute.string();
+    return HasDirectoryPart(browserPath) ? AbsolutePath(browserPath) : browserPath;
 }
 
 }  // namespace
@@ -220,9 +195,7 @@ bool ShowResultButtonClick(const std::string& dataDirectory, const std::string& 
         showNotice(kNoResultMessage);
         return true;
     }
-    std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(page, ec);
-    if (!ec) page = absolute.string();
+    page = AbsolutePath(page);
 
     if (!browserPath.empty()) {
         ShellStarter& shell = goToWeb1.Shell();

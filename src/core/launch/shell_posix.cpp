@@ -1,4 +1,3 @@
-#ifndef _WIN32
 // Starts programs with posix_spawn: the parameters are split as a shell would split them,
 // but no shell runs, so nothing in a path or a parameter is ever executed as a command.
 #include <errno.h>
@@ -69,4 +68,3 @@ std::unique_ptr<ShellStarter> MakePlatformShell(void* /*ownerWindow*/) {
 }
 
 }  // namespace findlark
-#endif

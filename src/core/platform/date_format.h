@@ -2,6 +2,7 @@
 // The locale's short date and long time of a stored day number. The locale is a private one
 // (on POSIX made from the environment), so it works the same whether or not the front end has
 // called setlocale, and never changes the process's locale.
+#include <ctime>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +32,9 @@ class DateTimeFormat {
   private:
     std::unique_ptr<Impl> impl_;
 };
+
+// The calendar fields of a moment in the local time zone.
+std::tm LocalTime(std::time_t moment);
 
 // The user's locale, made once on first use: on POSIX the LC_TIME locale of the environment
 // (LC_ALL, LC_TIME or LANG, the first one set), on Windows the user's default locale.

@@ -78,6 +78,12 @@ std::string DateTimeFormat::LongTime(const DateTimeParts& p) const {
     return std::string(text, 8);
 }
 
+std::tm LocalTime(std::time_t moment) {
+    std::tm tm{};
+    localtime_r(&moment, &tm);
+    return tm;
+}
+
 const DateTimeFormat& UserDateTimeFormat() {
     static const DateTimeFormat format([] {
         for (const char* var : {"LC_ALL", "LC_TIME", "LANG"}) {

@@ -6,8 +6,28 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace findlark {
+
+// The separator of the folders of a path (the data directory always ends with it) and of the
+// entries of the program search path.
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+inline constexpr char kSearchPathSeparator = ';';
+#else
+inline constexpr char kPathSeparator = '/';
+inline constexpr char kSearchPathSeparator = ':';
+#endif
+
+// Whether a program name says where it lies, rather than leaving it to the search path.
+inline bool HasDirectoryPart(std::string_view path) {
+#ifdef _WIN32
+    return path.find_first_of("\\/:") != std::string_view::npos;
+#else
+    return path.find('/') != std::string_view::npos;
+#endif
+}
 
 enum class FileOpen {
     Read,       // an existing file
@@ -50,6 +70,12 @@ class File {
 };
 
 std::optional<uint64_t> RegularFileSize(const std::string& path);
+// A regular file this process may run (on Windows: any regular file).
+bool IsExecutableFile(const std::string& path);
+// `path` made absolute against the working directory; as it is when that fails.
+std::string AbsolutePath(const std::string& path);
+// The names of the entries of a folder, without "." and ".."; none when it cannot be read.
+std::vector<std::string> FileNamesIn(const std::string& dir);
 std::optional<FileMode> GetFileMode(const std::string& path);
 // Puts `from` in the place of `to` in one step; a file or link at `to` is replaced, never
 // followed.

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <bit>
-#include <filesystem>
 #include <map>
 #include <numeric>
 #include <unordered_map>
 
 #include "core/archive/result_archive.h"
 #include "core/engines/engine_table.h"
+#include "core/platform/file.h"
 #include "core/publisher.h"
 #include "core/results/collated_lines.h"
 #include "core/results/page_extraction.h"
@@ -130,11 +130,8 @@ class PageFinder {
   private:
     void Scan() {
         scanned_ = true;
-        std::error_code ec;
-        const std::string dir = dir_.empty() ? std::string(".") : std::string(dir_);
-        for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end;
-             it.increment(ec)) {
-            const std::string name = it->path().filename().string();
+        for (const std::string& name :
+             FileNamesIn(dir_.empty() ? std::string(".") : std::string(dir_))) {
             if (name.size() > 5 &&
                 UpperAscii(std::string_view(name).substr(name.size() - 5)) == ".HTML" &&
                 FileExists(DataFilePath(dir_, name)))

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/platform/file.h"
+
 namespace findlark {
 
 std::string UpperAscii(std::string_view text);
@@ -25,13 +27,6 @@ inline bool Contains(std::string_view text, std::string_view part) {
 inline bool BeginsWith(std::string_view text, std::string_view part) {
     return text.substr(0, part.size()) == part;
 }
-
-// The platform's path separator; the data directory always ends with it.
-#ifdef _WIN32
-inline constexpr char kPathSeparator = '\\';
-#else
-inline constexpr char kPathSeparator = '/';
-#endif
 
 // The bare file name of a path (the text after its last separator).
 std::string BareFileName(std::string_view path);
