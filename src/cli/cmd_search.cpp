@@ -321,11 +321,12 @@ int RunSearch(const Args& given) {
     if (!outcome.started) return kExitUsage;
     std::printf("%d Byte empfangen\n", frontEnd.Bytes());
     const SearchRecord& record = outcome.record;
-    // Paths are printed as the bytes they are.
-    std::printf("%s: %s (%zu Treffer)\n", ToTerminal(record.EntryNames[kMetaEntry]).c_str(),
-                PageFilePath(dataDir, record.EntryPageIds[kMetaEntry]).c_str(),
-                record.MetaHitCount);
-    std::printf("Suchergebnis.htm: %s\n", summary.Path().c_str());
+    // Paths are printed as the bytes they are, and only of pages that were written.
+    if (outcome.metaWritten)
+        std::printf("%s: %s (%zu Treffer)\n", ToTerminal(record.EntryNames[kMetaEntry]).c_str(),
+                    PageFilePath(dataDir, record.EntryPageIds[kMetaEntry]).c_str(),
+                    record.MetaHitCount);
+    if (outcome.summaryWritten) std::printf("Suchergebnis.htm: %s\n", summary.Path().c_str());
     if (!outcome.failure.empty()) return kExitFileNotWritten;
     return outcome.halted ? 1 : 0;
 }

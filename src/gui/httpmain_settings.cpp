@@ -30,10 +30,16 @@ void TForm1::LoadSettings(const std::string& path) {
 
 bool TForm1::SaveSettings(const std::string& path) {
     SettingsWidgets controls(OptionsDialog(), Edit1, &EngineCheckBoxes);
-    if (const auto error = findlark::SaveSettings(Settings, controls, path, UserCredentials())) {
+    FileResult written;
+    if (const auto error =
+            findlark::SaveSettings(Settings, controls, path, UserCredentials(), &written)) {
         ShowErrorMessage(FromCp1252(*error));
         return false;
     }
+    // The program still ends: the user is told what is lost, and why.
+    if (!written)
+        ShowNotice("Die Einstellungen konnten nicht gespeichert werden: " +
+                   written.Failure().PathAndReason());
     return true;
 }
 

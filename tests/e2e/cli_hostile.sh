@@ -29,7 +29,7 @@ set +e
 "$cli" search --data-dir "$full" --engines 1 x </dev/null >"$work/out" 2>"$work/err"; rc=$?
 set -e
 [ $rc -eq 3 ] || fail "unwritable archive: exit $rc"
-grep -qx "Die Datei $full/RESULT.DAT konnte nicht geschrieben werden." "$work/err" \
+grep -qx "Die Datei $full/RESULT.DAT konnte nicht geschrieben werden: Ist ein Verzeichnis" "$work/err" \
   || fail "no file notice: $(cat "$work/err")"
 ! grep -q "abgebrochen" "$work/err" || fail "a complete run was called aborted"
 grep -qF "Abfrage erfolgreich: 1" "$work/out" || fail "no statistics: $(cat "$work/out")"

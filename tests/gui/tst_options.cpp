@@ -774,8 +774,13 @@ class OptionsTest : public QObject {
         Windows w(data);
         QSignalSpy closing(w.form1.get(), &TForm1::closing);
         w.form1->show();
+        ScriptedNotices notices;
         QVERIFY(w.form1->close());
         QCOMPARE(closing.count(), 1);
+        // The user is told which file and why, and the program still ends.
+        QCOMPARE(notices.texts(),
+                 QStringList{FromCp1252("Die Einstellungen konnten nicht gespeichert werden: " +
+                                        ZebPath(data) + ": Ist ein Verzeichnis")});
         QFile::setPermissions(
             data.qpath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QVERIFY(QFileInfo(QString::fromStdString(ZebPath(data))).isDir());

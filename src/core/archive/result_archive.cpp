@@ -30,17 +30,16 @@ std::mt19937_64 SeededGenerator() {
     return std::mt19937_64(seq);
 }
 
-bool AppendRecord(const std::string& path, const SearchRecordBytes& bytes) {
+FileResult AppendRecord(const std::string& path, const SearchRecordBytes& bytes) {
     File file(path, FileOpen::Update);
-    if (!file.IsOpen()) return false;
+    if (!file.IsOpen()) return FailureNow(path, FileAccess::Write);
     const std::optional<uint64_t> size = file.RegularSize();
-    bool ok = size.has_value();
-    if (ok) {
-        const uint64_t at = *size - *size % kSearchRecordSize;
-        const std::string_view record(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        ok = file.WriteAllAt(record, at) && file.Sync();
-    }
-    return file.Close() && ok;
+    if (!size) return FileFailure{path, FileAccess::Write, "keine gew\xF6hnliche Datei"};
+    const uint64_t at = *size - *size % kSearchRecordSize;
+    const std::string_view record(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!file.WriteAllAt(record, at) || !file.Sync() || !file.Close())
+        return FailureNow(path, FileAccess::Write);
+    return {};
 }
 
 void DeletePages(const std::string& dataDirectory, const std::vector<SearchRecord>& records,
@@ -127,7 +126,8 @@ std::vector<SearchRecord> ReadArchive(const std::string& path) {
     return records;
 }
 
-bool ArchiveSearch(const std::string& dataDirectory, const SearchRecord& record, bool storeResult) {
+FileResult ArchiveSearch(const std::string& dataDirectory, const SearchRecord& record,
+                         bool storeResult) {
     const std::string path = ResultFilePath(dataDirectory);
     const SearchRecordBytes bytes = EncodeSearchRecord(record);
     if (storeResult) return AppendRecord(path, bytes);
@@ -135,16 +135,16 @@ bool ArchiveSearch(const std::string& dataDirectory, const SearchRecord& record,
     // The old archive's pages go only once the fresh archive is in place, so a failed write
     // loses nothing; a page the new record names is never deleted.
     const std::vector<SearchRecord> old = ReadArchive(path);
-    if (!WriteFileAtomic(
-            path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
-        return false;
+    FileResult written = WriteFileAtomic(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (!written) return written;
     std::set<std::string> keep;
     for (int k = 1; k <= kSearchEntries; ++k) {
         if (!record.EntryNames[k].empty())
             keep.insert(CutTo(record.EntryPageIds[k], kEntryPageIdCapacity));
     }
     DeletePages(dataDirectory, old, keep);
-    return true;
+    return {};
 }
 
 void DeleteArchivedPages(const std::string& dataDirectory) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/archive/search_record.h"
+#include "core/text/file_failure.h"
 
 namespace findlark {
 
@@ -49,9 +50,10 @@ std::vector<SearchRecord> ReadArchive(const std::string& path);
 // after the last whole record (stray bytes there are overwritten) and synced; a failed append
 // leaves the earlier records whole. Without it the archive is replaced by a fresh one that
 // holds only this record (written to a temporary file, then renamed), and then the pages the
-// old archive named are deleted. Returns false when the record could not be stored; the
-// caller goes on regardless.
-bool ArchiveSearch(const std::string& dataDirectory, const SearchRecord& record, bool storeResult);
+// old archive named are deleted. Fails when the record could not be stored; the caller goes
+// on regardless.
+FileResult ArchiveSearch(const std::string& dataDirectory, const SearchRecord& record,
+                         bool storeResult);
 
 // Deletes the result pages named by the used entries of every whole record of the archive.
 // Only ids of the form IsPageFileId accepts are deleted, so an edited archive can never name

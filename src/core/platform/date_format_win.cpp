@@ -55,7 +55,8 @@ std::string DateTimeFormat::ShortDate(const DateTimeParts& p) const {
     if (!impl_->locale.empty()) {
         const SYSTEMTIME t = SystemTime(p);
         wchar_t text[128];
-        const int n = GetDateFormatEx(impl_->locale.c_str(), DATE_SHORTDATE, &t, nullptr, text, 128, nullptr);
+        const int n =
+            GetDateFormatEx(impl_->locale.c_str(), DATE_SHORTDATE, &t, nullptr, text, 128, nullptr);
         if (n > 0) return FromWide(std::wstring_view(text, static_cast<size_t>(n - 1)));
     }
     return Digits("%02d/%02d/%02d", p.month, p.day, p.year % 100);

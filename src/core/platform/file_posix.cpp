@@ -1,15 +1,18 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
 #include "core/platform/file.h"
+#include "core/text/cp1252.h"
 
 namespace findlark {
 
@@ -144,7 +147,17 @@ std::FILE* OpenFileStream(const std::string& path, const char* mode) {
     return std::fopen(path.c_str(), mode);
 }
 
-std::string LastFileError() { return std::generic_category().message(errno); }
+std::string LastFileError() {
+    // The program speaks German: the C library's German words where that locale is there, in
+    // UTF-8 so that the umlauts come through; otherwise its own.
+    static const locale_t german = [] {
+        const locale_t l = ::newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr));
+        return l ? l : ::newlocale(LC_ALL_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    }();
+    const int error = errno;
+    if (german) return Utf8ToCp1252(::strerror_l(error, german));
+    return Utf8ToCp1252(std::generic_category().message(error));
+}
 
 bool LastFileErrorWasNameTaken() { return errno == EEXIST; }
 

@@ -27,7 +27,8 @@ File::File(const std::string& path, FileOpen how) {
             access = GENERIC_READ;
             disposition = OPEN_EXISTING;
             break;
-        case FileOpen::Write: break;
+        case FileOpen::Write:
+            break;
         case FileOpen::Update:
             access = GENERIC_READ | GENERIC_WRITE;
             disposition = OPEN_ALWAYS;
@@ -36,7 +37,9 @@ File::File(const std::string& path, FileOpen how) {
             access = FILE_APPEND_DATA | SYNCHRONIZE;
             disposition = OPEN_EXISTING;
             break;
-        case FileOpen::CreateNew: disposition = CREATE_NEW; break;
+        case FileOpen::CreateNew:
+            disposition = CREATE_NEW;
+            break;
     }
     // Shared like a POSIX file: others may read, write, rename or delete it meanwhile.
     const HANDLE h = CreateFileW(ToWide(path).c_str(), access,

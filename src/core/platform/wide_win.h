@@ -16,8 +16,8 @@ inline std::wstring ToWide(std::string_view text) {
 }
 
 inline std::string FromWide(std::wstring_view text) {
-    return Utf16ToCp1252(std::u16string_view(reinterpret_cast<const char16_t*>(text.data()),
-                                             text.size()));
+    return Utf16ToCp1252(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
 }
 
 inline std::string SystemErrorText(DWORD code) {

@@ -16,11 +16,11 @@ constexpr size_t kSearchLineBuffer = 255;
 constexpr char kFontLine[] = "<FONT FACE=arial,helvetica SIZE=-1>";
 
 // Appends to an existing file only; the page's head creates it.
-bool AppendToFile(const std::string& path, std::string_view bytes) {
+FileResult AppendToFile(const std::string& path, std::string_view bytes) {
     File file(path, FileOpen::Append);
-    if (!file.IsOpen()) return false;
-    const bool ok = file.WriteAll(bytes);
-    return file.Close() && ok;
+    if (!file.IsOpen() || !file.WriteAll(bytes) || !file.Close())
+        return FailureNow(path, FileAccess::Write);
+    return {};
 }
 
 }  // namespace
@@ -176,32 +176,36 @@ HTMLSummary::HTMLSummary(std::string dataDirectory, std::string appTitle,
                          const DateTimeFormat& format)
     : dataDirectory_(std::move(dataDirectory)), appTitle_(std::move(appTitle)), format_(&format) {}
 
-bool HTMLSummary::WriteSummaryHead() {
+FileResult HTMLSummary::WriteSummaryHead() {
     SummaryWriter w(*format_);
     w.WriteSummaryHead(appTitle_);
     return WriteFile(Path(), w.Page);
 }
 
-bool HTMLSummary::RebuildSummary(bool singleResults) {
+FileResult HTMLSummary::RebuildSummary(bool singleResults) {
     // One open per chunk instead of one per element; the bytes are the same.
     constexpr size_t kFlushSize = 1 << 20;
     const std::string path = Path();
     SummaryWriter w(*format_);
     w.SummaryCellCount = 0;
     w.Page.reserve(kFlushSize + 64 * 1024);
-    bool ok = true;
+    FileResult result;  // the first failure
+    auto append = [&] {
+        FileResult appended = AppendToFile(path, w.Page);
+        if (result) result = std::move(appended);
+    };
     ArchiveReader archive(ResultFilePath(dataDirectory_));
     while (const unsigned char* record = archive.NextBytes()) {
         w.WriteSearch(SearchRecordView(record), singleResults);
         if (w.Page.size() >= kFlushSize) {
-            ok = AppendToFile(path, w.Page) && ok;
+            append();
             w.Page.clear();
         }
     }
     w.WriteSummaryEnd();
-    ok = AppendToFile(path, w.Page) && ok;
+    append();
     cellCount_ = w.SummaryCellCount;
-    return ok;
+    return result;
 }
 
 }  // namespace findlark

@@ -7,6 +7,7 @@
 
 #include "core/archive/search_record.h"
 #include "core/platform/date_format.h"
+#include "core/text/file_failure.h"
 
 namespace findlark {
 
@@ -51,10 +52,10 @@ class HTMLSummary {
     std::string Path() const { return dataDirectory_ + kSummaryFileName; }
 
     // Creates (or empties) the page and writes its head.
-    bool WriteSummaryHead();
+    FileResult WriteSummaryHead();
     // Appends every whole record of the data directory's RESULT.DAT, oldest first, and the
     // end of the page. The page must exist: without its head nothing is written.
-    bool RebuildSummary(bool singleResults);
+    FileResult RebuildSummary(bool singleResults);
 
     uint32_t SummaryCellCount() const { return cellCount_; }
 

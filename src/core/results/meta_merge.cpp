@@ -521,7 +521,7 @@ StringList MetaResultPage(const StringList& rankedHits) {
     return page;
 }
 
-bool SaveMetaResultPage(const std::string& path, const StringList& rankedHits) {
+FileResult SaveMetaResultPage(const std::string& path, const StringList& rankedHits) {
     LineFileWriter out(path);
     RenderMetaResultPage(rankedHits, [&out](std::string_view line) { out.Add(line); });
     return out.Close();
@@ -541,11 +541,8 @@ MergedHits MergeHits(std::string_view dataDirectory, std::span<const std::string
         if (id.empty()) continue;
         const std::string path = pages.Find(id);
         if (path.empty()) continue;
-        const auto bytes = ReadFile(path);
-        if (!bytes) {
-            merged.failedPath = path;
-            return merged;
-        }
+        const auto bytes = ReadFile(path, &merged.failure);
+        if (!bytes) return merged;
         pageHits.push_back(PageHits(*bytes, junk));
         pageSlots.push_back(static_cast<int>(k) + 1);
     }
@@ -581,10 +578,10 @@ MergeOutcome MergeResults(std::string_view dataDirectory, std::span<const std::s
 
 MergeOutcome WriteMergedHits(const MergedHits& merged, const std::string& path) {
     MergeOutcome outcome;
-    if (!merged.failedPath.empty()) {
-        outcome.failedPath = merged.failedPath;
-    } else if (!SaveMetaResultPage(path, merged.lines)) {
-        outcome.failedPath = path;
+    if (!merged.failure.path.empty()) {
+        outcome.failure = merged.failure;
+    } else if (FileResult saved = SaveMetaResultPage(path, merged.lines); !saved) {
+        outcome.failure = saved.Failure();
     } else {
         outcome.hitCount = merged.lines.size();
         outcome.written = true;

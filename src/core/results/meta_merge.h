@@ -76,7 +76,7 @@ struct MergedHits {
     StringList lines;              // the hit lines, as the meta result page holds them
     std::vector<long> scores;      // the score of each line
     std::vector<int> engineSlots;  // the engine slot (1 to 36) that gave each line
-    std::string failedPath;        // a result page that could not be read; then no hits
+    FileFailure failure;  // a result page that could not be read (empty path: none); then no hits
 };
 
 // Reads the result pages named in `slotPageIds` (element 0 is slot 1; empty: not asked;
@@ -86,12 +86,12 @@ MergedHits MergeHits(std::string_view dataDirectory, std::span<const std::string
 
 // The meta result page of ranked hit lines: as lines, and written to a file.
 StringList MetaResultPage(const StringList& rankedHits);
-bool SaveMetaResultPage(const std::string& path, const StringList& rankedHits);
+FileResult SaveMetaResultPage(const std::string& path, const StringList& rankedHits);
 
 struct MergeOutcome {
-    size_t hitCount = 0;     // hit lines on the page
-    bool written = false;    // false: a page could not be read or the meta page not written
-    std::string failedPath;  // the file that failed
+    size_t hitCount = 0;   // hit lines on the page
+    bool written = false;  // false: a page could not be read or the meta page not written
+    FileFailure failure;   // why, when a file failed (an empty path: no file failed)
 };
 
 // The meta result page of merged hits written to `path`; what failed, if anything.

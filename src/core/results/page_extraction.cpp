@@ -133,11 +133,11 @@ ExtractStatus ExtractResultPage(std::string_view dataDirectory, bool strip,
                                 std::string_view engineName, std::string_view baseHref,
                                 std::string_view pageFileId, std::string_view startMarker,
                                 std::string_view endMarker, uint32_t topCut, uint32_t bottomCut,
-                                const AnswerFacts& facts) {
+                                const AnswerFacts& facts, FileFailure* failure, bool keepEmpty) {
     const std::string rawPath = RawPagePath(dataDirectory, engineName);
     // The page is cut as views into its text: a page of many megabytes exists once, with
     // 16 bytes a line on top. Only the engine that gets a line per tag needs lines of its own.
-    auto bytes = ReadFile(rawPath);
+    auto bytes = ReadFile(rawPath, failure);
     if (!bytes) return ExtractStatus::RawPageUnreadable;
     const std::string text = DecodePage(std::move(*bytes), facts);
     StringList tagLines;
@@ -148,12 +148,15 @@ ExtractStatus ExtractResultPage(std::string_view dataDirectory, bool strip,
     } else {
         raw = SplitLineViews(text);
     }
-    if (raw.empty()) return ExtractStatus::EmptyRawPage;
+    if (raw.empty() && !keepEmpty) return ExtractStatus::EmptyRawPage;
 
     LineFileWriter page(PageFilePath(dataDirectory, pageFileId));
     EmitResultPage(std::move(raw), strip, engineName, baseHref, startMarker, endMarker, topCut,
                    bottomCut, [&](std::string_view line) { page.Add(line); });
-    if (!page.Close()) return ExtractStatus::ResultPageUnwritable;
+    if (FileResult closed = page.Close(); !closed) {
+        if (failure) *failure = closed.Failure();
+        return ExtractStatus::ResultPageUnwritable;
+    }
     RemoveFile(rawPath);
     return ExtractStatus::Written;
 }
@@ -164,16 +167,19 @@ AnswerFacts AnswerFactsOf(const EngineDefinition& engine, std::string_view conte
 
 ExtractStatus ExtractResultPage(std::string_view dataDirectory, bool strip,
                                 const EngineDefinition& engine, std::string_view pageFileId,
-                                std::string_view contentType) {
+                                std::string_view contentType, FileFailure* failure,
+                                bool keepEmpty) {
     return ExtractResultPage(dataDirectory, strip, engine.Name, engine.BaseHref, pageFileId,
                              engine.StartMarker, engine.EndMarker, NonNegative(engine.TopCut),
-                             NonNegative(engine.BottomCut), AnswerFactsOf(engine, contentType));
+                             NonNegative(engine.BottomCut), AnswerFactsOf(engine, contentType),
+                             failure, keepEmpty);
 }
 
 ExtractStatus ExtractErrorPage(std::string_view dataDirectory, bool strip,
-                               const EngineDefinition& engine, std::string_view pageFileId) {
+                               const EngineDefinition& engine, std::string_view pageFileId,
+                               FileFailure* failure) {
     return ExtractResultPage(dataDirectory, strip, engine.Name, engine.BaseHref, pageFileId,
-                             "Fehler", "", 0, 0);
+                             "Fehler", "", 0, 0, {}, failure);
 }
 
 }  // namespace findlark

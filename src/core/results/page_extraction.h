@@ -33,23 +33,27 @@ enum class ExtractStatus {
 // Reads the raw page of `engineName`, in Windows-1252 as `facts` and its bytes say, keeps the lines
 // from each start-marker line to the next end-marker line (with `strip` off: every line), cuts
 // `topCut` lines at the top and `bottomCut` at the bottom, frames them and writes the result page
-// `pageFileId`.html.
+// `pageFileId`.html. `failure`, when given, tells why a file could not be read or written.
+// With `keepEmpty` an empty raw page too gives a result page: the frame without hits.
 ExtractStatus ExtractResultPage(std::string_view dataDirectory, bool strip,
                                 std::string_view engineName, std::string_view baseHref,
                                 std::string_view pageFileId, std::string_view startMarker,
                                 std::string_view endMarker, uint32_t topCut, uint32_t bottomCut,
-                                const AnswerFacts& facts = {});
+                                const AnswerFacts& facts = {}, FileFailure* failure = nullptr,
+                                bool keepEmpty = false);
 
 // The driver's call after an answer: the engine's own markers, cuts and charset;
 // `contentType` is the answer's Content-Type header.
 ExtractStatus ExtractResultPage(std::string_view dataDirectory, bool strip,
                                 const EngineDefinition& engine, std::string_view pageFileId,
-                                std::string_view contentType = {});
+                                std::string_view contentType = {}, FileFailure* failure = nullptr,
+                                bool keepEmpty = false);
 // What the block and the answer tell of the charset of the engine's page.
 AnswerFacts AnswerFactsOf(const EngineDefinition& engine, std::string_view contentType);
 // The driver's call after a skipped failure: everything from the line with "Fehler" on.
 ExtractStatus ExtractErrorPage(std::string_view dataDirectory, bool strip,
-                               const EngineDefinition& engine, std::string_view pageFileId);
+                               const EngineDefinition& engine, std::string_view pageFileId,
+                               FileFailure* failure = nullptr);
 
 // The lines of a raw page as the extraction takes them: split at any line break, and for the
 // one engine whose markup puts many tags on a line, one tag a line.

@@ -122,7 +122,7 @@ bool SearchRun::Keep(int slot, const std::string& pageId, T_HTTP& http, bool tra
                      SearchRecord& record) {
     const EngineDefinition& engine = engines_[slot];
     const std::string rawPath = RawPagePath(dataDirectory_, engine.Name);
-    bool saved;
+    FileResult saved;
     if (transferFailed) {
         saved = SaveStringList(rawPath, TransferErrorLines(MessageFor(http.ErrorCode)));
     } else {
@@ -137,7 +137,7 @@ bool SearchRun::Keep(int slot, const std::string& pageId, T_HTTP& http, bool tra
             --outcome_.failed;
         }
     }
-    if (!saved) Fail(rawPath);
+    if (!saved) Fail(saved.Failure());
     if (!saved || !Extract(engine, pageId, transferFailed, http.ContentType)) {
         outcome_.endedByFailure = true;
         return false;
@@ -360,27 +360,27 @@ TransferChoice SearchRun::HandleFailure(int slot) {
 bool SearchRun::Extract(const EngineDefinition& engine, const std::string& pageId, bool failed,
                         std::string_view contentType) {
     const bool strip = settings_.Record.Strip;
+    FileFailure failure;
+    // A halt keeps what arrived as its page, however little: the record names the page, and
+    // the overview page links to it.
     const ExtractStatus status =
-        failed ? ExtractErrorPage(dataDirectory_, strip, engine, pageId)
-               : ExtractResultPage(dataDirectory_, strip, engine, pageId, contentType);
+        failed ? ExtractErrorPage(dataDirectory_, strip, engine, pageId, &failure)
+               : ExtractResultPage(dataDirectory_, strip, engine, pageId, contentType, &failure,
+                                   StopRequested);
     switch (status) {
         case ExtractStatus::Written:
         case ExtractStatus::EmptyRawPage:
             return true;
         case ExtractStatus::RawPageUnreadable:
-            Fail(RawPagePath(dataDirectory_, engine.Name));
-            return false;
         case ExtractStatus::ResultPageUnwritable:
-            Fail(PageFilePath(dataDirectory_, pageId));
+            Fail(failure);
             return false;
     }
     return true;
 }
 
-void SearchRun::Fail(const std::string& path) {
-    if (outcome_.failure.empty()) {
-        outcome_.failure = "Die Datei " + path + " konnte nicht geschrieben werden.";
-    }
+void SearchRun::Fail(const FileFailure& failure) {
+    if (outcome_.failure.empty()) outcome_.failure = failure.Message();
 }
 
 void SearchRun::Finish(SearchRecord& record) {
@@ -391,12 +391,18 @@ void SearchRun::Finish(SearchRecord& record) {
     const MergeOutcome merged = WriteMergedHits(
         outcome_.hits, PageFilePath(dataDirectory_, record.EntryPageIds[kMetaEntry]));
     record.MetaHitCount = merged.hitCount;
-    if (!merged.written && !merged.failedPath.empty()) Fail(merged.failedPath);
+    outcome_.metaWritten = merged.written;
+    if (!merged.written && !merged.failure.path.empty()) Fail(merged.failure);
     fe_.ShowStatus("Suche beendet!");
-    if (!summary_.WriteSummaryHead()) Fail(summary_.Path());
-    if (!ArchiveSearch(dataDirectory_, record, settings_.Record.StoreResult))
-        Fail(ResultFilePath(dataDirectory_));
-    if (!summary_.RebuildSummary(settings_.Record.SingleResults)) Fail(summary_.Path());
+    const FileResult head = summary_.WriteSummaryHead();
+    if (!head) Fail(head.Failure());
+    if (const FileResult archived =
+            ArchiveSearch(dataDirectory_, record, settings_.Record.StoreResult);
+        !archived)
+        Fail(archived.Failure());
+    const FileResult body = summary_.RebuildSummary(settings_.Record.SingleResults);
+    if (!body) Fail(body.Failure());
+    outcome_.summaryWritten = head && body;
     outcome_.record = record;
 
     // A stop during the steps above still ends the run with the halt notice: a halt too.

@@ -78,8 +78,10 @@ struct SearchOutcome {
     int asked = 0;
     int succeeded = 0;
     int failed = 0;
-    std::string failure;          // the message of a file that could not be written, if any
+    std::string failure;          // the message of the first file that failed, if any
     bool endedByFailure = false;  // that file ended the engine loop
+    bool metaWritten = false;     // the meta result page is there
+    bool summaryWritten = false;  // Suchergebnis.htm is there, whole
     SearchRecord record;
     MergedHits hits;  // the meta result's hits, for outputs besides the meta page
 };
@@ -144,7 +146,7 @@ class SearchRun {
     // read or written.
     bool Extract(const EngineDefinition& engine, const std::string& pageId, bool failed,
                  std::string_view contentType);
-    void Fail(const std::string& path);
+    void Fail(const FileFailure& failure);
     void Finish(SearchRecord& record);
 
     SearchFrontEnd& fe_;

@@ -111,9 +111,11 @@ bool LoadSettings(SettingsState& state, SettingsControls& c, EngineTable& engine
 }
 
 std::optional<std::string> SaveSettings(SettingsState& state, SettingsControls& c,
-                                        const std::string& path, CredentialStore& store) {
+                                        const std::string& path, CredentialStore& store,
+                                        FileResult* written) {
     if (auto error = CollectSettings(state, c)) return error;
-    WriteSettingsFile(path, state.Record);
+    FileResult result = WriteSettingsFile(path, state.Record);
+    if (written) *written = std::move(result);
     KeepPassword(state.Record, store);
     return std::nullopt;
 }

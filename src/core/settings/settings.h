@@ -10,6 +10,7 @@
 #include "core/engines/engine_table.h"
 #include "core/settings/credential_store.h"
 #include "core/settings/settings_record.h"
+#include "core/text/file_failure.h"
 
 namespace findlark {
 
@@ -91,9 +92,11 @@ bool LoadSettings(SettingsState& state, SettingsControls& controls, EngineTable&
                   const std::string& path, CredentialStore& store);
 
 // Controls to record, then the record to the file and the password to the store. A failed
-// collection returns its message and writes nothing; a failed write is not reported.
+// collection returns its message and writes nothing; a failed write of the file is told
+// through `written` when given.
 std::optional<std::string> SaveSettings(SettingsState& state, SettingsControls& controls,
-                                        const std::string& path, CredentialStore& store);
+                                        const std::string& path, CredentialStore& store,
+                                        FileResult* written = nullptr);
 
 // For a front end without controls: takes `record` as if it had been collected, setting
 // ActiveTimeout and UserAgentText from it.

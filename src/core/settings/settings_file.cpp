@@ -13,7 +13,7 @@ bool ReadSettingsFile(const std::string& path, SettingsRecord& record) {
     return bytes && DecodeSettingsRecord(*bytes, record);
 }
 
-bool WriteSettingsFile(const std::string& path, const SettingsRecord& record) {
+FileResult WriteSettingsFile(const std::string& path, const SettingsRecord& record) {
     return WriteFileAtomic(path, EncodeSettingsRecord(record));
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/settings/credential_store.h"
 #include "core/settings/settings_record.h"
+#include "core/text/file_failure.h"
 
 namespace findlark {
 
@@ -16,7 +17,7 @@ inline constexpr const char* kSettingsFileName = "ZEB.CFG";
 bool ReadSettingsFile(const std::string& path, SettingsRecord& record);
 // Replaces the file in one step (temporary file, then rename), so a crash or a full disk
 // leaves the old file or the new one. The password field is written empty.
-bool WriteSettingsFile(const std::string& path, const SettingsRecord& record);
+FileResult WriteSettingsFile(const std::string& path, const SettingsRecord& record);
 
 // The password from the store; when the store has none (or no store answers), the one the
 // file held, so files of older versions keep working.

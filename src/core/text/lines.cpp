@@ -108,9 +108,12 @@ std::string CfgLineReader::ReadLine(size_t keep, bool skipBlanks) {
     return line;
 }
 
-std::optional<std::string> ReadFile(const std::string& path) {
+std::optional<std::string> ReadFile(const std::string& path, FileFailure* failure) {
     File file(path, FileOpen::Read);
-    if (!file.IsOpen()) return std::nullopt;
+    if (!file.IsOpen()) {
+        if (failure) *failure = FailureNow(path, FileAccess::Read);
+        return std::nullopt;
+    }
     // Read straight into room for the whole file: a page is neither copied from a buffer nor
     // to a grown one. A file without a size, or one that grew, is read on to its end.
     std::string data;
@@ -125,18 +128,22 @@ std::optional<std::string> ReadFile(const std::string& path) {
         if (n > 0 && size == data.size()) data.append(more, static_cast<size_t>(n));
         if (n > 0) size += static_cast<size_t>(n);
     } while (n > 0);
-    if (n < 0) return std::nullopt;
+    if (n < 0) {
+        if (failure) *failure = FailureNow(path, FileAccess::Read);
+        return std::nullopt;
+    }
     data.resize(size);
     return data;
 }
 
 bool FileExists(const std::string& path) { return RegularFileSize(path).has_value(); }
 
-bool WriteFile(const std::string& path, std::string_view bytes) {
+FileResult WriteFile(const std::string& path, std::string_view bytes) {
     File file(path, FileOpen::Write);
-    if (!file.IsOpen()) return false;
-    const bool ok = file.WriteAll(bytes);
-    return file.Close() && ok;
+    if (!file.IsOpen()) return FailureNow(path, FileAccess::Write);
+    if (!file.WriteAll(bytes)) return FailureNow(path, FileAccess::Write);
+    if (!file.Close()) return FailureNow(path, FileAccess::Write);
+    return {};
 }
 
 namespace {
@@ -144,8 +151,15 @@ constexpr size_t kWriteChunk = 64 * 1024;
 }
 
 LineFileWriter::LineFileWriter(const std::string& path)
-    : file_(path, FileOpen::Write), ok_(file_.IsOpen()) {
+    : path_(path), file_(path, FileOpen::Write), ok_(true) {
+    Check(file_.IsOpen());
     if (ok_) chunk_.reserve(kWriteChunk);
+}
+
+void LineFileWriter::Check(bool ok) {
+    if (ok || !ok_) return;
+    ok_ = false;
+    reason_ = LastFileError();
 }
 
 LineFileWriter::~LineFileWriter() = default;
@@ -153,23 +167,25 @@ LineFileWriter::~LineFileWriter() = default;
 void LineFileWriter::Add(std::string_view line) {
     if (!ok_) return;
     if (chunk_.size() + line.size() + 2 > kWriteChunk) {
-        ok_ = file_.WriteAll(chunk_);
+        Check(file_.WriteAll(chunk_));
         chunk_.clear();
     }
     if (line.size() + 2 > kWriteChunk) {
-        ok_ = ok_ && file_.WriteAll(line) && file_.WriteAll("\r\n");
+        if (ok_) Check(file_.WriteAll(line));
+        if (ok_) Check(file_.WriteAll("\r\n"));
     } else {
         chunk_.append(line).append("\r\n");
     }
 }
 
-bool LineFileWriter::Close() {
-    if (!file_.IsOpen()) return false;
-    ok_ = ok_ && file_.WriteAll(chunk_);
-    return file_.Close() && ok_;
+FileResult LineFileWriter::Close() {
+    if (ok_) Check(file_.WriteAll(chunk_));
+    if (ok_) Check(file_.Close());
+    if (!ok_) return FileFailure{path_, FileAccess::Write, reason_};
+    return {};
 }
 
-bool SaveStringList(const std::string& path, const StringList& lines) {
+FileResult SaveStringList(const std::string& path, const StringList& lines) {
     LineFileWriter out(path);
     for (size_t i = 0; i < lines.size(); ++i) {
         PrefetchLine(lines, i + kLinesAhead);
@@ -178,13 +194,13 @@ bool SaveStringList(const std::string& path, const StringList& lines) {
     return out.Close();
 }
 
-bool SaveTextAsLines(const std::string& path, std::string_view text) {
+FileResult SaveTextAsLines(const std::string& path, std::string_view text) {
     LineFileWriter out(path);
     ForEachLine(text, [&](std::string_view line) { out.Add(line); });
     return out.Close();
 }
 
-bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
+FileResult WriteFileAtomic(const std::string& path, std::string_view bytes) {
     // A replaced file keeps its mode; a new one gets what the system gives a new file (on
     // POSIX what the umask leaves of 0666).
     const std::optional<FileMode> old = GetFileMode(path);
@@ -194,15 +210,19 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
     for (int attempt = 0; !file.IsOpen() && attempt < 100; ++attempt) {
         tmp = path + ".tmp" + std::to_string(CurrentProcessId()) + "-" + std::to_string(serial++);
         file = File(tmp, FileOpen::CreateNew);
-        if (!file.IsOpen() && !LastFileErrorWasNameTaken()) return false;
+        if (!file.IsOpen() && !LastFileErrorWasNameTaken())
+            return FailureNow(path, FileAccess::Write);
     }
-    if (!file.IsOpen()) return false;
-    bool ok = file.WriteAll(bytes) && file.Sync();
-    if (old) ok = file.SetMode(*old) && ok;
-    ok = file.Close() && ok;
-    if (ok) ok = ReplaceFile(tmp, path);
-    if (!ok) RemoveFile(tmp);
-    return ok;
+    if (!file.IsOpen()) return FailureNow(path, FileAccess::Write);
+    bool ok = file.WriteAll(bytes) && file.Sync() && (!old || file.SetMode(*old));
+    // The reason of the first step that failed, before the clean-up calls can change it.
+    std::optional<FileFailure> failure;
+    if (!ok) failure = FailureNow(path, FileAccess::Write);
+    if (!file.Close() && !failure) failure = FailureNow(path, FileAccess::Write);
+    if (!failure && !ReplaceFile(tmp, path)) failure = FailureNow(path, FileAccess::Write);
+    if (!failure) return {};
+    RemoveFile(tmp);
+    return *failure;
 }
 
 }  // namespace findlark

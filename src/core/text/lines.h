@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/platform/file.h"
+#include "core/text/file_failure.h"
 
 namespace findlark {
 
@@ -76,13 +77,14 @@ class CfgLineReader {
     bool cut_ = false;
 };
 
-// Whole-file I/O. ReadFile gives nothing when the file cannot be opened or read.
-std::optional<std::string> ReadFile(const std::string& path);
+// Whole-file I/O. ReadFile gives nothing when the file cannot be opened or read, and then
+// tells why through `failure` when given one.
+std::optional<std::string> ReadFile(const std::string& path, FileFailure* failure = nullptr);
 bool FileExists(const std::string& path);
-bool WriteFile(const std::string& path, std::string_view bytes);
+FileResult WriteFile(const std::string& path, std::string_view bytes);
 // Writes a temporary file in the same folder and renames it over `path`, so a crash or a
 // full disk leaves either the old file or the new one, never a torn one.
-bool WriteFileAtomic(const std::string& path, std::string_view bytes);
+FileResult WriteFileAtomic(const std::string& path, std::string_view bytes);
 
 inline StringList LoadStringList(const std::string& path) {
     return SplitLines(ReadFile(path).value_or(std::string()));
@@ -96,12 +98,16 @@ class LineFileWriter {
     LineFileWriter(const LineFileWriter&) = delete;
     LineFileWriter& operator=(const LineFileWriter&) = delete;
     void Add(std::string_view line);
-    // Writes what is left and closes the file; false when any step failed.
-    bool Close();
+    // Writes what is left and closes the file; the first step that failed, if any.
+    FileResult Close();
 
   private:
+    void Check(bool ok);  // keeps the reason of the first step that failed
+
+    std::string path_;
     File file_;
     bool ok_;
+    std::string reason_;
     std::string chunk_;
 };
 
@@ -122,8 +128,8 @@ inline void PrefetchLine(const StringList& lines, size_t i, size_t at = 0) {
     if (i < lines.size()) Prefetch(lines[i].data() + at);
 }
 
-bool SaveStringList(const std::string& path, const StringList& lines);
+FileResult SaveStringList(const std::string& path, const StringList& lines);
 // Saves `text` as the lines SplitLines makes of it, without making them.
-bool SaveTextAsLines(const std::string& path, std::string_view text);
+FileResult SaveTextAsLines(const std::string& path, std::string_view text);
 
 }  // namespace findlark

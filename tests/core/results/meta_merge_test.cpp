@@ -440,7 +440,9 @@ TEST_F(MergeResultsTest, AMetaPageThatCannotBeWrittenIsReported) {
     std::filesystem::create_directory(dir_.File("METAPAGEXX.html"));
     const MergeOutcome outcome = Merge("x");
     EXPECT_FALSE(outcome.written);
-    EXPECT_EQ(outcome.failedPath, dir_.File("METAPAGEXX.html"));
+    EXPECT_EQ(outcome.failure.path, dir_.File("METAPAGEXX.html"));
+    EXPECT_EQ(outcome.failure.access, FileAccess::Write);
+    EXPECT_EQ(outcome.failure.reason, "Ist ein Verzeichnis");
 }
 
 }  // namespace

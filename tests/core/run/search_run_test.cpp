@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
@@ -586,7 +587,8 @@ TEST_F(SearchRunTest, AFileThatCannotBeWrittenEndsTheRunWithOneMessage) {
         if (l.rfind("notice ", 0) == 0 || l.rfind("statistics", 0) == 0) notices.push_back(l);
     }
     ASSERT_EQ(notices.size(), 1u);
-    EXPECT_NE(notices[0].find("Beta.TMP konnte nicht geschrieben werden."), std::string::npos);
+    EXPECT_NE(notices[0].find("Beta.TMP konnte nicht geschrieben werden: Ist ein Verzeichnis"),
+              std::string::npos);
     EXPECT_NE(notices[0].find("Die Suche wurde abgebrochen."), std::string::npos);
     EXPECT_EQ(fe.log.back(), "progress reset");
     EXPECT_FALSE(run.Running());
@@ -839,10 +841,10 @@ TEST_P(FileAfterTheLoop, IsToldWithTheStatistics) {
     for (const auto& l : fe.log) {
         if (l.rfind("notice ", 0) == 0 || l.rfind("statistics", 0) == 0) told.push_back(l);
     }
-    EXPECT_EQ(told, (std::vector<std::string>{
-                        "notice Die Datei " + path + " konnte nicht geschrieben werden.",
-                        "statistics 1 1 0"}));
-    EXPECT_EQ(run.LastOutcome().failure, "Die Datei " + path + " konnte nicht geschrieben werden.");
+    const std::string message =
+        "Die Datei " + path + " konnte nicht geschrieben werden: " + "Ist ein Verzeichnis";
+    EXPECT_EQ(told, (std::vector<std::string>{"notice " + message, "statistics 1 1 0"}));
+    EXPECT_EQ(run.LastOutcome().failure, message);
     EXPECT_FALSE(run.LastOutcome().endedByFailure);
 
     // After a halt the halt notice follows the file's.
@@ -853,9 +855,9 @@ TEST_P(FileAfterTheLoop, IsToldWithTheStatistics) {
     for (const auto& l : fe.log) {
         if (l.rfind("notice ", 0) == 0 || l.rfind("statistics", 0) == 0) told.push_back(l);
     }
-    EXPECT_EQ(told, (std::vector<std::string>{
-                        "notice Die Datei " + path + " konnte nicht geschrieben werden.",
-                        "notice Suche durch Benutzeranforderung abgebrochen!"}));
+    EXPECT_EQ(told,
+              (std::vector<std::string>{"notice " + message,
+                                        "notice Suche durch Benutzeranforderung abgebrochen!"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, FileAfterTheLoop,

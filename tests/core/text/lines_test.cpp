@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -203,23 +204,77 @@ INSTANTIATE_TEST_SUITE_P(
     Writers, AtomicWriteMode,
     testing::Values(ModeCase{"WriteFileAtomic", "F.DAT",
                              [](const std::string&, const std::string& path) {
-                                 return WriteFileAtomic(path, "bytes");
+                                 return static_cast<bool>(WriteFileAtomic(path, "bytes"));
                              }},
                     ModeCase{"SettingsFile", "ZEB.CFG",
                              [](const std::string&, const std::string& path) {
-                                 return WriteSettingsFile(path, DefaultSettingsRecord());
+                                 return static_cast<bool>(
+                                     WriteSettingsFile(path, DefaultSettingsRecord()));
                              }},
                     ModeCase{"FreshArchive", "RESULT.DAT",
                              [](const std::string& dir, const std::string&) {
                                  SearchRecord record;
                                  record.QueryText = "Suche";
-                                 return ArchiveSearch(dir, record, false);
+                                 return static_cast<bool>(ArchiveSearch(dir, record, false));
                              }},
                     ModeCase{"AppendedArchive", "RESULT.DAT",
                              [](const std::string& dir, const std::string&) {
-                                 return ArchiveSearch(dir, SearchRecord{}, true);
+                                 return static_cast<bool>(ArchiveSearch(dir, SearchRecord{}, true));
                              }}),
     [](const testing::TestParamInfo<ModeCase>& info) { return info.param.name; });
+
+// Each writer tells which file failed and the system's reason, in German (the German locale
+// is part of the set-up): a full device, a folder that is not there, a folder in the file's
+// place.
+TEST(Files, EveryWriterTellsThePathAndTheReasonOfItsFailure) {
+    const test::TempDir tmp("fail");
+    const std::string missing = tmp / "nicht/da.txt";
+    tmp.Make("Alpha.TMP/x");
+    const std::string folder = tmp / "Alpha.TMP";
+    const std::string full = "Auf dem Ger\xE4t ist kein Speicherplatz mehr verf\xFCgbar";
+    const std::string none = "Datei oder Verzeichnis nicht gefunden";
+    struct Case {
+        const char* what;
+        std::string path;
+        std::string reason;
+        std::function<FileResult(const std::string&)> write;
+    };
+    const std::vector<Case> cases = {
+        {"WriteFile full", "/dev/full", full,
+         [](const std::string& p) { return WriteFile(p, "bytes"); }},
+        {"SaveStringList full", "/dev/full", full,
+         [](const std::string& p) {
+             return SaveStringList(p, {"a", "b"});
+         }},
+        {"SaveTextAsLines folder", folder, "Ist ein Verzeichnis",
+         [](const std::string& p) { return SaveTextAsLines(p, "a\nb"); }},
+        {"WriteFileAtomic missing", missing, none,
+         [](const std::string& p) { return WriteFileAtomic(p, "bytes"); }},
+        {"LineFileWriter missing", missing, none,
+         [](const std::string& p) {
+             LineFileWriter w(p);
+             w.Add("line");
+             return w.Close();
+         }},
+    };
+    for (const Case& c : cases) {
+        const FileResult result = c.write(c.path);
+        ASSERT_FALSE(result) << c.what;
+        EXPECT_TRUE(result.Failed()) << c.what;
+        EXPECT_EQ(result.Failure().path, c.path) << c.what;
+        EXPECT_EQ(result.Failure().access, FileAccess::Write) << c.what;
+        EXPECT_EQ(result.Failure().reason, c.reason) << c.what;
+        EXPECT_EQ(result.Failure().Message(),
+                  "Die Datei " + c.path + " konnte nicht geschrieben werden: " + c.reason)
+            << c.what;
+    }
+    FileFailure read;
+    EXPECT_FALSE(ReadFile(missing, &read));
+    EXPECT_EQ(read.access, FileAccess::Read);
+    EXPECT_EQ(read.Message(), "Die Datei " + missing + " konnte nicht gelesen werden: " + none);
+    EXPECT_EQ(read.PathAndReason(), missing + ": " + none);
+    EXPECT_TRUE(WriteFile(tmp / "ok.txt", "x"));
+}
 
 TEST(Collation, IgnoresCaseButNotAccentsUnderTheGermanLocale) {
     const Collator de("de_DE.UTF-8");
