@@ -1,5 +1,6 @@
 // findlark-cli try: asks one engine and shows what each step makes of its answer, for
 // writing and fixing an engine block. Nothing is written into the data directory.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -7,6 +8,7 @@
 #include "cli/terminal.h"
 #include "core/engines/engine_table.h"
 #include "core/results/html_stuff.h"
+#include "core/results/html_text.h"
 #include "core/results/meta_merge.h"
 #include "core/results/page_extraction.h"
 #include "core/run/run_texts.h"
@@ -28,6 +30,9 @@ int TryUsage(const char* what) {
 void PrintLine(const char* label, const std::string& cp1252) {
     std::printf("%s%s\n", label, ToTerminal(cp1252).c_str());
 }
+
+// A piece of a hit line as a reader sees it, in the terminal's encoding.
+std::string Readable(const std::string& html) { return Utf8ToTerminal(HtmlTextToUtf8(Trim(html))); }
 
 // The pieces of a hit line: "<P>", the opening anchor, the title, "<BR>", the closing anchor,
 // the description.
@@ -95,6 +100,8 @@ int RunTry(const Args& given) {
     std::printf("%d %s: ", slot, EngineTabCaption(slot));
     PrintLine("", engine.Name);
     const std::unique_ptr<FetchWorker> worker = StartRequest(http, engine, settings, text);
+    // A GET is sent after a HEAD to the same address, which may send it elsewhere.
+    if (!engine.UsePost) PrintLine("HEAD ", http.URL);
     PrintLine(engine.UsePost ? "POST " : "GET ", http.URL);
     if (engine.UsePost)
         PrintLine("     ", engine.PostPrefix + EncodeQueryFor(engine, text) + engine.UrlSuffix);
@@ -114,6 +121,8 @@ int RunTry(const Args& given) {
         std::printf("Fehler ! %s\n", ToTerminal(MessageFor(http.ErrorCode)).c_str());
         return 1;
     }
+    if (!engine.UsePost && !http.PageAddress().ends_with(http.URL))
+        PrintLine("The HEAD answer sent the GET to ", http.PageAddress());
     const std::string& body = http.Content.Bytes();
     PageCharset charset;
     const std::string decoded = DecodePage(body, AnswerFactsOf(engine, http.ContentType), &charset);
@@ -128,6 +137,9 @@ int RunTry(const Args& given) {
                 ToTerminal(engine.StartMarker).c_str(), ToTerminal(engine.EndMarker).c_str(),
                 static_cast<unsigned>(engine.TopCut), static_cast<unsigned>(engine.BottomCut),
                 strip ? "on" : "off");
+    const bool startFound = std::any_of(rawLines.begin(), rawLines.end(), [&](const auto& line) {
+        return !engine.StartMarker.empty() && Contains(line, engine.StartMarker);
+    });
     const StringList page =
         BuildResultPage(std::move(rawLines), strip, engine.Name, engine.BaseHref,
                         engine.StartMarker, engine.EndMarker, engine.TopCut, engine.BottomCut);
@@ -136,6 +148,14 @@ int RunTry(const Args& given) {
     const size_t kept = page.size() > frame + 1 ? page.size() - frame - 1 : 0;
     std::printf("Kept lines: %zu\n", kept);
     for (size_t i = frame; i < frame + kept; ++i) PrintLine("  | ", page[i]);
+    if (kept == 0 && strip) {
+        if (!startFound)
+            PrintLine("Startmarke nicht gefunden: ", "\"" + engine.StartMarker + "\"");
+        else
+            std::printf("Die Schnittzahlen (oben %u, unten %u) nehmen alle Zeilen weg\n",
+                        static_cast<unsigned>(engine.TopCut),
+                        static_cast<unsigned>(engine.BottomCut));
+    }
 
     const StringList hits = PageHits(page, LoadJunkList());
     std::printf("Hits: %zu%s\n", hits.size(),
@@ -143,10 +163,10 @@ int RunTry(const Args& given) {
     for (size_t i = 0; i < hits.size(); ++i) {
         const HitParts parts = SplitHit(hits[i]);
         // Blanks around the texts stay in the hit lines; shown, they would only blur the columns.
-        std::printf("%3zu. ", i + 1);
-        PrintLine("", Trim(parts.title));
-        PrintLine("     ", parts.link);
-        if (const std::string d = Trim(parts.description); !d.empty()) PrintLine("     ", d);
+        std::printf("%3zu. %s\n", i + 1, Readable(parts.title).c_str());
+        std::printf("     %s\n", Readable(parts.link).c_str());
+        if (const std::string d = Readable(parts.description); !d.empty())
+            std::printf("     %s\n", d.c_str());
     }
     return 0;
 }

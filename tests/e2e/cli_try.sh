@@ -19,6 +19,7 @@ expect() {  # expect FILE TEXT...: every text is a line of the output, as it sta
 "$cli" try --data-dir "$data" 1 Hausboot mieten >"$work/alpha" || fail "try 1 exited $?"
 expect "$work/alpha" \
   "1 Deutschsprachig: Alpha" \
+  "HEAD http://127.0.0.1:$port/search/alpha?q=Hausboot+mieten&lang=de" \
   "GET http://127.0.0.1:$port/search/alpha?q=Hausboot+mieten&lang=de" \
   'Cut: start marker "<!-- Treffer Anfang -->", end marker "<!-- Treffer Ende -->", top 2, bottom 2, strip on' \
   "Hits: 6" \
@@ -42,6 +43,12 @@ done < <("$cli" engines --data-dir "$data")
 
 after=$(find "$data" -mindepth 1 -printf "%P %s %T@\n" | sort)
 [ "$before" = "$after" ] || fail "try wrote into the data directory"
+
+# A start marker that the page does not hold is named.
+mkdir -p "$work/nomark"
+printf 'Alpha\r\nFALSE\r\nTRUE\r\nhttp://127.0.0.1:%s/search/alpha?q=\r\n\r\n<!-- fort -->\r\n</ol>\r\n0\r\n0\r\n\r\n\r\n\r\n--\r\n' "$port" >"$work/nomark/ENGINES.CFG"
+"$cli" try --data-dir "$work/nomark" 1 Haus >"$work/out" || fail "try without the marker exited $?"
+expect "$work/out" "Kept lines: 0" 'Startmarke nicht gefunden: "<!-- fort -->"'
 
 # A transfer error: the system's message and status 1.
 dead=$work/dead

@@ -184,9 +184,9 @@ class OptionsTest : public QObject {
         QVERIFY(d.SpeedButton1->x() > d.Edit2->geometry().right());
         QVERIFY(!d.SpeedButton1->icon().isNull());
 
-        // The 50 User-Agent entries as they stand, the first one selected; no typing.
-        QCOMPARE(d.UserAgent->count(), 50);
-        for (int i = 0; i < 50; ++i)
+        // The 51 User-Agent entries as they stand, the first one selected; no typing.
+        QCOMPARE(d.UserAgent->count(), 51);
+        for (int i = 0; i < 51; ++i)
             QCOMPARE(d.UserAgent->itemText(i), FromCp1252(kUserAgents[static_cast<size_t>(i)]));
         QCOMPARE(d.UserAgent->itemText(43), QStringLiteral("MSIE/3.x (800,600"));
         QCOMPARE(d.UserAgent->itemText(30), QStringLiteral("MSIE 4.01 ( Windows 97)"));

@@ -25,6 +25,8 @@
 #include "gui_fixture.h"
 #include "support/net/capture_server.h"
 #include "support/net/slow_look_up.h"
+#include "support/net/tls_peers.h"
+#include "support/net/utf8_engine.h"
 #include "test_config.h"
 
 using namespace findlark::gui;
@@ -151,6 +153,50 @@ class SearchRunTest : public QObject {
         QVERIFY(!form->FirstSearch);
         demo.kill();
         demo.waitForFinished();
+    }
+
+    // The words typed into the search field reach a UTF-8 engine over https as it reads them,
+    // and its hit with the words comes first on the meta page, umlauts and all.
+    void umlautWordsTypedIntoTheWindowReachAUtf8Engine() {
+        const auto& certificates = net::TestCertificates::Shared();
+        net::TlsCaptureServer engine(certificates.Good(), certificates.Key(), [](net::TlsPeer& p) {
+            p.Send(p.Request().starts_with("HEAD ") ? "HTTP/1.0 200 OK\r\n\r\n"
+                                                    : net::kUtf8EngineAnswer);
+        });
+        DataDir data;
+        data.writeRaw(net::Utf8EngineBlock(engine.Port()));
+        auto form = std::make_unique<TForm1>(nullptr, data.path());
+        form->FirstSearch = false;
+        form->EngineCheckBoxes[1]->setChecked(true);
+        form->Edit1->setFocus();
+        // Typed a key at a time, each with its text (keyClicks knows ASCII keys only).
+        for (const QChar c : QString::fromUtf8(net::kUtf8Words))
+            QTest::sendKeyEvent(QTest::Click, form->Edit1, Qt::Key_unknown, QString(c),
+                                Qt::NoModifier);
+        QCOMPARE(form->Edit1->text(), QString::fromUtf8(net::kUtf8Words));
+        ModalWatcher watcher([](QWidget* modal) {
+            if (auto* r = qobject_cast<TResultForm*>(modal))
+                QTest::mouseClick(r->Button1, Qt::LeftButton);
+        });
+        ScriptedNotices notices;
+        QTest::mouseClick(form->Button3, Qt::LeftButton);
+        QCOMPARE(notices.texts(), QStringList{});
+
+        const auto requests = engine.Requests();
+        QCOMPARE(requests.size(), size_t(2));
+        QCOMPARE(QByteArray::fromStdString(requests[1].substr(0, requests[1].find("\r\n"))),
+                 QByteArray(net::kUtf8EngineRequestLine));
+        QByteArray meta;
+        for (const QString& name : QDir(data.qpath()).entryList({QStringLiteral("*.html")})) {
+            QFile page(data.qpath() + QLatin1Char('/') + name);
+            QVERIFY(page.open(QIODevice::ReadOnly));
+            const QByteArray bytes = page.readAll();
+            if (bytes.contains("Zusammenfassung der Suchergebnisse")) meta = bytes;
+        }
+        const qsizetype first = meta.indexOf("\r\n<P><a ");
+        QVERIFY2(first >= 0, meta.constData());
+        QCOMPARE(meta.mid(first + 2, meta.indexOf("\r\n", first + 2) - first - 2),
+                 QByteArray(net::kUtf8EngineFirstHit));
     }
 
     void transferErrorDialog() {

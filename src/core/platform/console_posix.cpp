@@ -35,6 +35,11 @@ std::string ToTerminal(std::string_view text) {
     return Cp1252ToUtf8(text);
 }
 
+std::string Utf8ToTerminal(std::string_view text) {
+    if (LocaleCharset() == Charset::Latin) return Utf8ToCp1252(text);
+    return std::string(text);
+}
+
 bool IsTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) != 0; }
 
 }  // namespace findlark

@@ -8,10 +8,12 @@
 
 namespace findlark {
 
-inline constexpr size_t kUserAgentCount = 50;
+inline constexpr size_t kUserAgentCount = 51;
 
 // Taken exactly as they have always been offered, odd spacing and the unclosed bracket
-// included: engines may have seen them byte for byte.
+// included: engines may have seen them byte for byte. The last entry, out of the sorted
+// order so that stored positions keep their meaning, is a browser of today, for engines that
+// turn the old ones away.
 inline constexpr std::array<std::string_view, kUserAgentCount> kUserAgents = {
     "Mozilla/2.0",
     "Mozilla/2.x (Mac68k)",
@@ -63,6 +65,7 @@ inline constexpr std::array<std::string_view, kUserAgentCount> kUserAgents = {
     "MSIE/3.x (Win32)",
     "MSIE/3.x (Win95)",
     "MSIE/3.x (WinNT)",
+    "Mozilla/5.0 (X11; Linux x86_64; rv:140.0) Gecko/20100101 Firefox/140.0",
 };
 
 // True when `index` names an entry of the list.

@@ -13,6 +13,7 @@ char32_t Cp1252ToCodePoint(unsigned char byte);
 // The byte for a code point, or '?' when the code page has none.
 char CodePointToCp1252(char32_t cp);
 
+void AppendUtf8(std::string& out, char32_t cp);
 std::string Cp1252ToUtf8(std::string_view text);
 std::u16string Cp1252ToUtf16(std::string_view text);
 // Characters the code page cannot hold become "?"; bytes that are not valid UTF-8 are taken

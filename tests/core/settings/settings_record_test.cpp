@@ -213,8 +213,8 @@ std::string Lower(std::string_view s) {
     return out;
 }
 
-TEST(UserAgents, FiftyEntriesInCaseInsensitiveOrderTakenAsTheyStand) {
-    ASSERT_EQ(kUserAgents.size(), 50u);
+TEST(UserAgents, FiftyEntriesInCaseInsensitiveOrderTakenAsTheyStandAndOneOfToday) {
+    ASSERT_EQ(kUserAgents.size(), 51u);
     EXPECT_EQ(kUserAgents[0], "Mozilla/2.0");
     EXPECT_EQ(kUserAgents[29], "Mozilla/4.01 [de] (Win95; I)");
     EXPECT_EQ(kUserAgents[30], "MSIE 4.01 ( Windows 97)");
@@ -222,8 +222,10 @@ TEST(UserAgents, FiftyEntriesInCaseInsensitiveOrderTakenAsTheyStand) {
     EXPECT_EQ(kUserAgents[41], "MSIE/3.x ( 1024,768)");
     EXPECT_EQ(kUserAgents[43], "MSIE/3.x (800,600");
     EXPECT_EQ(kUserAgents[49], "MSIE/3.x (WinNT)");
-    for (size_t i = 1; i < kUserAgents.size(); ++i)
+    for (size_t i = 1; i < 50; ++i)
         EXPECT_LT(Lower(kUserAgents[i - 1]), Lower(kUserAgents[i])) << i;
+    EXPECT_EQ(kUserAgents[50],
+              "Mozilla/5.0 (X11; Linux x86_64; rv:140.0) Gecko/20100101 Firefox/140.0");
     for (auto entry : kUserAgents) {
         EXPECT_EQ(entry.find("  "), std::string_view::npos) << entry;
         EXPECT_NE(entry.back(), ' ') << entry;
@@ -232,7 +234,8 @@ TEST(UserAgents, FiftyEntriesInCaseInsensitiveOrderTakenAsTheyStand) {
 
 TEST(UserAgents, AnIndexBeyondTheListGivesTheFirstEntry) {
     EXPECT_EQ(UserAgentEntry(49), "MSIE/3.x (WinNT)");
-    EXPECT_EQ(UserAgentEntry(50), "Mozilla/2.0");
+    EXPECT_EQ(UserAgentEntry(50).substr(0, 12), "Mozilla/5.0 ");
+    EXPECT_EQ(UserAgentEntry(51), "Mozilla/2.0");
     EXPECT_EQ(UserAgentEntry(255), "Mozilla/2.0");
     EXPECT_EQ(UserAgentEntry(-1), "Mozilla/2.0");
 }

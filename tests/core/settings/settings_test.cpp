@@ -8,6 +8,7 @@
 #include <random>
 
 #include "core/settings/settings_file.h"
+#include "core/settings/user_agents.h"
 #include "core/text/lines.h"
 #include "support/temp_dir.h"
 
@@ -60,7 +61,7 @@ class FakeControls : public SettingsControls {
     int SelectedUserAgent() override { return userAgent; }
     void SelectUserAgent(int index) override { userAgent = IsAgent(index) ? index : -1; }
 
-    static bool IsAgent(int index) { return index >= 0 && index < 50; }
+    static bool IsAgent(int index) { return IsUserAgentIndex(index); }
 
     std::string searchWords;
     std::map<int, bool> engines;
@@ -211,7 +212,7 @@ TEST(ApplySettings, FillsTheControlsAndTheStoredFlagsWinOverTheRules) {
 }
 
 TEST(ApplySettings, AUserAgentIndexBeyondTheListSelectsTheFirstEntry) {
-    for (uint8_t index : {50, 200, 255}) {
+    for (uint8_t index : {51, 200, 255}) {
         SettingsState state;
         state.Record.UserAgentIndex = index;
         FakeControls controls;

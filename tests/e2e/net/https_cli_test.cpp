@@ -8,6 +8,7 @@
 #include "support/net/capture_server.h"
 #include "support/net/real_servers.h"
 #include "support/net/tls_peers.h"
+#include "support/net/utf8_engine.h"
 #include "test_config.h"
 
 namespace findlark {
@@ -94,6 +95,50 @@ TEST(HttpsCli, AFailedHandshakePrintsItsReasonAfterTheFailureLine) {
             << name << ": " << run.output;
     }
     EXPECT_EQ(secure.Requests().size(), 0u);
+}
+
+TEST(HttpsCli, UmlautWordsReachAUtf8EngineAndItsHitComesFirstWithItsUmlauts) {
+    const TestCertificates& certificates = TestCertificates::Shared();
+    TlsCaptureServer engine(certificates.Good(), certificates.Key(), [](TlsPeer& p) {
+        p.Send(p.Request().starts_with("HEAD ") ? "HTTP/1.0 200 OK\r\n\r\n"
+                                                : testing::kUtf8EngineAnswer);
+    });
+    TempDir dir;
+    dir.Write("data/ENGINES.CFG", testing::Utf8EngineBlock(engine.Port()));
+    const std::string log = dir / "out";
+    ::setenv("LC_ALL", "C.UTF-8", 1);  // the words come in the terminal's encoding
+    testing::RunToEnd(
+        {FINDLARK_CLI, "search", "--data-dir", dir / "data", "--", testing::kUtf8Words}, log);
+    const std::string output = ReadAll(log);
+
+    const auto requests = engine.Requests();
+    ASSERT_EQ(requests.size(), 2u) << output;
+    EXPECT_EQ(requests[1].substr(0, requests[1].find("\r\n")), testing::kUtf8EngineRequestLine);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(output, m, std::regex("Gesamtergebnis: (\\S+) \\(4 Treffer\\)")))
+        << output;
+    const std::string meta = ReadAll(m[1]);
+    EXPECT_NE(
+        meta.find("<HTML>\r\n<HEAD>\r\n<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; "
+                  "charset=windows-1252\">\r\n"),
+        std::string::npos);
+    const size_t first = meta.find("\r\n<P><a ");
+    ASSERT_NE(first, std::string::npos) << meta;
+    EXPECT_EQ(meta.substr(first + 2, meta.find("\r\n", first + 2) - first - 2),
+              testing::kUtf8EngineFirstHit);
+
+    // try tells the charset and shows the hits as a reader sees them.
+    testing::RunToEnd({FINDLARK_CLI, "try", "--data-dir", dir / "data", "1", testing::kUtf8Words},
+                      log);
+    const std::string tried = ReadAll(log);
+    for (const std::string& line :
+         {"HEAD https://localhost:" + std::to_string(engine.Port()) +
+              "/suche?q=K%C3%A4se+M%C3%BCller+%26+S%C3%B6hne&hl=de\n",
+          std::string("Charset: utf-8 (Content-Type header)\n"),
+          std::string(
+              "K\xC3\xA4se von M\xC3\xBCller & S\xC3\xB6hne\n     https://kaese.example/mueller\n"
+              "     Bergk\xC3\xA4se aus dem Allg\xC3\xA4u \xE2\x9C\x93\n")})
+        EXPECT_NE(tried.find(line), std::string::npos) << line << tried;
 }
 
 }  // namespace
