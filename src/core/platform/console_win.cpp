@@ -10,8 +10,7 @@ namespace findlark {
 
 namespace {
 
-std::string Encode(std::string_view text, UINT codePage) {
-    const std::wstring wide = ToWide(text);
+std::string Encode(const std::wstring& wide, UINT codePage) {
     if (wide.empty()) return {};
     const int size = WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()),
                                          nullptr, 0, nullptr, nullptr);
@@ -19,6 +18,11 @@ std::string Encode(std::string_view text, UINT codePage) {
     WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), out.data(), size,
                         nullptr, nullptr);
     return out;
+}
+
+UINT OutputCodePage() {
+    const UINT codePage = GetConsoleOutputCP();
+    return codePage != 0 ? codePage : GetACP();  // no console: output to a file or pipe
 }
 
 }  // namespace
@@ -35,10 +39,19 @@ std::string FromTerminal(std::string_view text) {
 }
 
 std::string ToTerminal(std::string_view text) {
-    UINT codePage = GetConsoleOutputCP();
-    if (codePage == 0) codePage = GetACP();  // no console: output to a file or pipe
+    const UINT codePage = OutputCodePage();
     if (codePage == 1252) return std::string(text);
-    return Encode(text, codePage);
+    return Encode(ToWide(text), codePage);
+}
+
+std::string Utf8ToTerminal(std::string_view text) {
+    const UINT codePage = OutputCodePage();
+    if (codePage == CP_UTF8 || text.empty()) return std::string(text);
+    const int size =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(std::max(size, 0)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+    return Encode(wide, codePage);
 }
 
 bool IsTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
