@@ -2,6 +2,7 @@
 
 #include "cli/commands.h"
 #include "core/engines/engine_table.h"
+#include "core/results/selector_extraction.h"
 #include "core/text/cp1252.h"
 
 namespace findlark::cli {
@@ -16,11 +17,21 @@ int RunEngines(const Args& given) {
     if (!loaded.reason.empty()) std::fprintf(stderr, "%s\n", Cp1252ToUtf8(loaded.reason).c_str());
     if (loaded.missing) return kExitUsage;
 
+    bool badSelectors = false;
     for (int k = 1; k <= kEngineSlots; ++k) {
-        if (table[k].Name.empty()) continue;
-        std::printf("%d\t%s\t%s\n", k, EngineTabCaption(k), Cp1252ToUtf8(table[k].Name).c_str());
+        const EngineDefinition& engine = table[k];
+        if (engine.Name.empty()) continue;
+        std::printf("%d\t%s\t%s\n", k, EngineTabCaption(k), Cp1252ToUtf8(engine.Name).c_str());
+        // Selectors that cannot work on any page would leave every page of the engine empty.
+        const ResultSelectors& s = engine.Options.Selectors;
+        if (s.Results.empty() && s.Link.empty() && s.Title.empty() && s.Snippet.empty()) continue;
+        if (const std::string reason = CheckSelectors(s); !reason.empty()) {
+            std::fprintf(stderr, "Definition %d (%s): %s\n", k, Cp1252ToUtf8(engine.Name).c_str(),
+                         Cp1252ToUtf8(reason).c_str());
+            badSelectors = true;
+        }
     }
-    return loaded.faultyBlock != 0 ? kExitUsage : 0;
+    return loaded.faultyBlock != 0 || badSelectors ? kExitUsage : 0;
 }
 
 }  // namespace findlark::cli

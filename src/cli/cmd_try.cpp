@@ -63,6 +63,36 @@ HitParts SplitHit(const std::string& hit) {
     return parts;
 }
 
+// What the selectors of a block found: every result with its link, title and snippet, or
+// the expression that found nothing.
+void PrintSelection(const ResultSelectors& s, const SelectorOutcome& outcome) {
+    auto shown = [](const std::string& given, std::string_view byDefault) {
+        return given.empty() ? std::string(byDefault) : given;
+    };
+    PrintLine("Selectors: r=", s.Results);
+    PrintLine("           l=", shown(s.Link, kDefaultLinkSelector));
+    PrintLine("           t=", shown(s.Title, kDefaultTitleSelector));
+    PrintLine("           s=", shown(s.Snippet, "(none)"));
+    if (!outcome.note.empty()) PrintLine("Note: ", outcome.note);
+    if (!outcome.error.empty()) {
+        PrintLine("Selection failed: ", outcome.error);
+        return;
+    }
+    std::printf("Results: %zu\n", outcome.found);
+    for (size_t i = 0; i < outcome.results.size(); ++i) {
+        const SelectedResult& r = outcome.results[i];
+        std::printf("%3zu. %s\n", i + 1,
+                    r.Title.empty() ? "(t= found nothing: the link is the title)"
+                                    : Readable(r.Title).c_str());
+        std::printf("     %s\n", r.Link.empty() ? "(l= found no http or https link: skipped)"
+                                                : Readable(r.Link).c_str());
+        if (!r.Snippet.empty())
+            std::printf("     %s\n", Readable(r.Snippet).c_str());
+        else if (!s.Snippet.empty())
+            std::printf("     (s= found nothing)\n");
+    }
+}
+
 }  // namespace
 
 int RunTry(const Args& given) {
@@ -137,24 +167,31 @@ int RunTry(const Args& given) {
                 ToTerminal(engine.StartMarker).c_str(), ToTerminal(engine.EndMarker).c_str(),
                 static_cast<unsigned>(engine.TopCut), static_cast<unsigned>(engine.BottomCut),
                 strip ? "on" : "off");
+    std::string base;
+    SelectorOutcome selected;
+    const PageSelection selection = PageSelectionOf(engine, http.PageAddress(), base, &selected);
     const bool startFound = std::any_of(rawLines.begin(), rawLines.end(), [&](const auto& line) {
         return !engine.StartMarker.empty() && Contains(line, engine.StartMarker);
     });
-    const StringList page =
-        BuildResultPage(std::move(rawLines), strip, engine.Name, engine.BaseHref,
-                        engine.StartMarker, engine.EndMarker, engine.TopCut, engine.BottomCut);
-    // The page is its frame, the kept lines, "</HTML>".
-    const size_t frame = ResultPageFrameLines(engine.BaseHref);
-    const size_t kept = page.size() > frame + 1 ? page.size() - frame - 1 : 0;
-    std::printf("Kept lines: %zu\n", kept);
-    for (size_t i = frame; i < frame + kept; ++i) PrintLine("  | ", page[i]);
-    if (kept == 0 && strip) {
-        if (!startFound)
-            PrintLine("Startmarke nicht gefunden: ", "\"" + engine.StartMarker + "\"");
-        else
-            std::printf("Die Schnittzahlen (oben %u, unten %u) nehmen alle Zeilen weg\n",
-                        static_cast<unsigned>(engine.TopCut),
-                        static_cast<unsigned>(engine.BottomCut));
+    const StringList page = BuildResultPage(std::move(rawLines), strip, engine.Name,
+                                            engine.BaseHref, engine.StartMarker, engine.EndMarker,
+                                            engine.TopCut, engine.BottomCut, selection);
+    if (selection.Selectors) {
+        PrintSelection(*selection.Selectors, selected);
+    } else {
+        // The page is its frame, the kept lines, "</HTML>".
+        const size_t frame = ResultPageFrameLines(engine.BaseHref);
+        const size_t kept = page.size() > frame + 1 ? page.size() - frame - 1 : 0;
+        std::printf("Kept lines: %zu\n", kept);
+        for (size_t i = frame; i < frame + kept; ++i) PrintLine("  | ", page[i]);
+        if (kept == 0 && strip) {
+            if (!startFound)
+                PrintLine("Startmarke nicht gefunden: ", "\"" + engine.StartMarker + "\"");
+            else
+                std::printf("Die Schnittzahlen (oben %u, unten %u) nehmen alle Zeilen weg\n",
+                            static_cast<unsigned>(engine.TopCut),
+                            static_cast<unsigned>(engine.BottomCut));
+        }
     }
 
     const StringList hits = PageHits(page, LoadJunkList());

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every block of the example ENGINES.CFG against a small page of the structure its engine is
-# known to answer with (tests/data/engines/HOST.html), served on 127.0.0.1: the request the
-# block makes, the lines its markers keep and the hits the merge takes from them. The live
+# known to answer with (tests/data/engines/HOST.html: several links per result, a navigation
+# bar, a pager, results on one line), served on 127.0.0.1: the request the block makes, the
+# results its selectors find and the hits the merge takes from them. The live
 # engines cannot be reached from here; this checks the blocks against their pages as known.
 #   example_engines.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -51,36 +52,50 @@ grep -q '^port ' "$work/port" || fail "page server did not start"
 "$cli" engines --data-dir "$data" >"$work/engines" 2>"$work/err" || fail "engines: $(cat "$work/err")"
 [ ! -s "$work/err" ] || fail "the example engine file gave a message: $(cat "$work/err")"
 
-# check SLOT WORD REQUEST HITS TEXT...: the request path, the number of hits and lines of the output.
+# check SLOT WORD REQUEST N TEXT...: the request path; N results found by the block's selectors
+# and N hits taken by the merge (every result once: no breadcrumb, section, thumbnail, pager,
+# navigation or sister-project link); and lines of the output.
 check() {
-  local slot=$1 word=$2 request=$3 hits=$4; shift 4
+  local slot=$1 word=$2 request=$3 n=$4; shift 4
   : >"$work/requests"
   "$cli" try --data-dir "$data" "$slot" "$word" >"$work/out" 2>&1 || { cat "$work/out"; fail "try $slot exited $?"; }
   grep -qxF "GET $request" "$work/requests" || { cat "$work/requests"; fail "slot $slot asked otherwise"; }
-  grep -qx "Hits: $hits" "$work/out" || { cat "$work/out"; fail "slot $slot: not $hits hits"; }
+  grep -qx "Results: $n" "$work/out" || { cat "$work/out"; fail "slot $slot: not $n results"; }
+  grep -qx "Hits: $n" "$work/out" || { cat "$work/out"; fail "slot $slot: not $n hits"; }
   for text in "$@"; do
-    grep -qxF -- "$text" "$work/out" || { cat "$work/out"; fail "slot $slot lacks '$text'"; }
+    [ "$(grep -cxF -- "$text" "$work/out")" -eq 2 ] || { cat "$work/out"; fail "slot $slot: '$text' not once as a result and once as a hit"; }
   done
 }
 
 check 1 haus "/de.wikipedia.org/w/index.php?search=haus&title=Spezial:Suche&fulltext=1&ns0=1" 3 \
   "  1. Haus" "     https://de.wikipedia.org/wiki/Haus" \
-  "     Ein Haus ist ein Gebaeude, das Menschen als Wohnung dient. 23 KB (2.815 Woerter) - 10:12, 3. Dez. 2024" \
-  "  3. Haus am See" "     https://de.wikipedia.org/wiki/Haus_am_See"
+  "     Ein Haus ist ein Gebaeude, das Menschen als Wohnung dient." \
+  "  2. Hausboot" "     https://de.wikipedia.org/wiki/Hausboot" \
+  "  3. Haus am See" "     https://de.wikipedia.org/wiki/Haus_am_See" \
+  "     Lied von Peter Fox aus dem Jahr 2008."
 check 2 haus "/de.wiktionary.org/w/index.php?search=haus&title=Spezial:Suche&fulltext=1&ns0=1" 2 \
-  "  2. Hausaufgabe" "     https://de.wiktionary.org/wiki/Hausaufgabe"
+  "  1. Haus" "     https://de.wiktionary.org/wiki/Haus" \
+  "  2. Hausaufgabe" "     https://de.wiktionary.org/wiki/Hausaufgabe" \
+  "     Aufgabe, die zu Hause zu erledigen ist"
 check 19 house "/en.wikipedia.org/w/index.php?search=house&title=Special:Search&fulltext=1&ns0=1" 2 \
-  "  1. House" "     https://en.wikipedia.org/wiki/House"
+  "  1. House" "     https://en.wikipedia.org/wiki/House" \
+  "  2. House music" "     https://en.wikipedia.org/wiki/House_music"
 check 20 house "/www.mojeek.com/search?q=house" 4 \
-  "  2. The House Book" "     https://www.example-house.org/" \
-  "     Everything about building a house of your own." "  4. Houseboats for rent"
-check 21 house "/search.marginalia.nu/search?query=house" 4 \
-  "  2. An old house in the woods" "     https://oldhouse.example.org/" \
-  "     Notes on restoring a house built in 1890." "  4. House music on a small web"
-check 22 house "/wiby.me/?q=house" 2 \
+  "  1. The House Book" "     https://www.example-house.org/" \
+  "     Everything about building a house of your own." \
+  "  2. Houseboats for rent" "     https://houseboats.example.net/list" \
+  "  3. Tiny houses" "     http://www.tinyhouse.example/" \
+  "  4. House plans" "     https://plans.example.com/house?id=7&v=2"
+check 21 house "/search.marginalia.nu/search?query=house" 3 \
+  "  1. An old house in the woods" "     https://oldhouse.example.org/" \
+  "     Notes on restoring a house built in 1890." \
+  "  2. House music on a small web" "     https://small.example.com/house.html" \
+  "  3. Brick house" "     http://www.brickhouse.example/"
+check 22 house "/wiby.me/?q=house" 3 \
   "  1. My Little House Page" "     http://www.housesite.example/" \
-  "     http://www.housesite.example/Pictures of a small house and its garden." \
-  "  2. The Retro House" "     https://retro.example.org/house/"
+  "     Pictures of a small house and its garden." \
+  "  2. The Retro House" "     https://retro.example.org/house/" \
+  "  3. House on wiby" "     https://wiby.me/wiki/house.html"
 
 # Every engine of the file has its check above.
 [ "$(wc -l <"$work/engines")" -eq 6 ] || { cat "$work/engines"; fail "the example holds other engines than those checked"; }

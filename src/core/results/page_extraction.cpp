@@ -1,9 +1,11 @@
 #include "core/results/page_extraction.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "core/archive/result_archive.h"
+#include "core/net/uri_reference.h"
 #include "core/platform/file.h"
 #include "core/publisher.h"
 #include "core/results/html_stuff.h"
@@ -67,11 +69,13 @@ namespace {
 
 // Keeps, at the front of `lines`, the lines the page is made of: with `strip`, those from each
 // start-marker line to the next end-marker line less the cuts; otherwise all of them.
+// `fromTop`: copying starts at the first line when there is no start marker.
 void SelectPageLines(std::vector<std::string_view>& lines, bool strip, std::string_view startMarker,
-                     std::string_view endMarker, uint32_t topCut, uint32_t bottomCut) {
+                     std::string_view endMarker, uint32_t topCut, uint32_t bottomCut,
+                     bool fromTop) {
     if (!strip) return;
     size_t kept = 0;
-    bool copy = false;
+    bool copy = fromTop && startMarker.empty();
     for (const std::string_view line : lines) {
         if (Holds(line, startMarker)) copy = true;
         const bool ends = Holds(line, endMarker);
@@ -84,12 +88,29 @@ void SelectPageLines(std::vector<std::string_view>& lines, bool strip, std::stri
     lines.erase(lines.begin(), lines.begin() + static_cast<long>(top));
 }
 
+// The lines as one text: a view of the page where they stand together in it, else joined.
+std::string_view LinesText(const std::vector<std::string_view>& lines, std::string& joined) {
+    if (lines.empty()) return {};
+    const auto at = [](const char* p) { return reinterpret_cast<uintptr_t>(p); };
+    uintptr_t end = at(lines.front().data() + lines.front().size());
+    bool together = true;
+    for (size_t i = 1; i < lines.size() && together; ++i) {
+        together = at(lines[i].data()) >= end && at(lines[i].data()) - end <= 2;  // a line break
+        end = at(lines[i].data() + lines[i].size());
+    }
+    if (together) return {lines.front().data(), end - at(lines.front().data())};
+    for (const std::string_view line : lines) joined.append(line).append("\n");
+    return joined;
+}
+
 // Hands every line of the result page to `emit`: the frame naming the engine, the selected
-// lines, "</HTML>", each without its image tags.
+// lines (or a hit line for each result the selectors find in them), "</HTML>", each without
+// its image tags.
 template <class Emit>
 void EmitResultPage(std::vector<std::string_view> rawLines, bool strip, std::string_view engineName,
                     std::string_view baseHref, std::string_view startMarker,
-                    std::string_view endMarker, uint32_t topCut, uint32_t bottomCut, Emit&& emit) {
+                    std::string_view endMarker, uint32_t topCut, uint32_t bottomCut,
+                    const PageSelection& selection, Emit&& emit) {
     std::string scratch;
     auto put = [&](std::string_view line) {
         if (line.find('>') != std::string_view::npos && ContainsUpper(line, "<IMG")) {
@@ -108,8 +129,17 @@ void EmitResultPage(std::vector<std::string_view> rawLines, bool strip, std::str
         std::string(engineName) + "</B></FONT>");
     for (const char* line : {"</TD>", "</TR>", "</TABLE>", "</CENTER>", "<P>"}) put(line);
     if (!baseHref.empty()) put("<base href=\"" + std::string(baseHref) + "\">");
-    SelectPageLines(rawLines, strip, startMarker, endMarker, topCut, bottomCut);
-    for (const std::string_view line : rawLines) put(line);
+    SelectPageLines(rawLines, strip, startMarker, endMarker, topCut, bottomCut,
+                    selection.Selectors != nullptr);
+    if (selection.Selectors) {
+        std::string joined;
+        SelectorOutcome outcome =
+            SelectResults(LinesText(rawLines, joined), selection.Address, *selection.Selectors);
+        for (const std::string& hit : HitLines(outcome)) put(hit);
+        if (selection.Outcome) *selection.Outcome = std::move(outcome);
+    } else {
+        for (const std::string_view line : rawLines) put(line);
+    }
     put("</HTML>");
 }
 
@@ -121,10 +151,11 @@ size_t ResultPageFrameLines(std::string_view baseHref) {
 
 StringList BuildResultPage(const StringList& rawLines, bool strip, std::string_view engineName,
                            std::string_view baseHref, std::string_view startMarker,
-                           std::string_view endMarker, uint32_t topCut, uint32_t bottomCut) {
+                           std::string_view endMarker, uint32_t topCut, uint32_t bottomCut,
+                           const PageSelection& selection) {
     StringList page;
     EmitResultPage(std::vector<std::string_view>(rawLines.begin(), rawLines.end()), strip,
-                   engineName, baseHref, startMarker, endMarker, topCut, bottomCut,
+                   engineName, baseHref, startMarker, endMarker, topCut, bottomCut, selection,
                    [&](std::string_view line) { page.emplace_back(line); });
     return page;
 }
@@ -133,7 +164,8 @@ ExtractStatus ExtractResultPage(std::string_view dataDirectory, bool strip,
                                 std::string_view engineName, std::string_view baseHref,
                                 std::string_view pageFileId, std::string_view startMarker,
                                 std::string_view endMarker, uint32_t topCut, uint32_t bottomCut,
-                                const AnswerFacts& facts, FileFailure* failure, bool keepEmpty) {
+                                const AnswerFacts& facts, FileFailure* failure, bool keepEmpty,
+                                const PageSelection& selection) {
     const std::string rawPath = RawPagePath(dataDirectory, engineName);
     // The page is cut as views into its text: a page of many megabytes exists once, with
     // 16 bytes a line on top. Only the engine that gets a line per tag needs lines of its own.
@@ -152,7 +184,7 @@ ExtractStatus ExtractResultPage(std::string_view dataDirectory, bool strip,
 
     LineFileWriter page(PageFilePath(dataDirectory, pageFileId));
     EmitResultPage(std::move(raw), strip, engineName, baseHref, startMarker, endMarker, topCut,
-                   bottomCut, [&](std::string_view line) { page.Add(line); });
+                   bottomCut, selection, [&](std::string_view line) { page.Add(line); });
     if (FileResult closed = page.Close(); !closed) {
         if (failure) *failure = closed.Failure();
         return ExtractStatus::ResultPageUnwritable;
@@ -165,14 +197,24 @@ AnswerFacts AnswerFactsOf(const EngineDefinition& engine, std::string_view conte
     return {contentType, IsHttpsEngine(engine), engine.Options.Charset};
 }
 
+PageSelection PageSelectionOf(const EngineDefinition& engine, std::string_view pageAddress,
+                              std::string& base, SelectorOutcome* outcome) {
+    const ResultSelectors& s = engine.Options.Selectors;
+    if (!s.Any()) return {};
+    base = engine.BaseHref.empty() ? std::string(pageAddress)
+                                   : ResolveReference(pageAddress, engine.BaseHref);
+    return {&s, base, outcome};
+}
+
 ExtractStatus ExtractResultPage(std::string_view dataDirectory, bool strip,
                                 const EngineDefinition& engine, std::string_view pageFileId,
-                                std::string_view contentType, FileFailure* failure,
-                                bool keepEmpty) {
+                                std::string_view contentType, FileFailure* failure, bool keepEmpty,
+                                std::string_view pageAddress) {
+    std::string base;
     return ExtractResultPage(dataDirectory, strip, engine.Name, engine.BaseHref, pageFileId,
                              engine.StartMarker, engine.EndMarker, NonNegative(engine.TopCut),
                              NonNegative(engine.BottomCut), AnswerFactsOf(engine, contentType),
-                             failure, keepEmpty);
+                             failure, keepEmpty, PageSelectionOf(engine, pageAddress, base));
 }
 
 ExtractStatus ExtractErrorPage(std::string_view dataDirectory, bool strip,

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/engines/engine_table.h"
+#include "core/results/selector_extraction.h"
 #include "core/text/charset.h"
 #include "core/text/lines.h"
 #include "core/text/text.h"
@@ -30,6 +31,14 @@ enum class ExtractStatus {
     ResultPageUnwritable,  // raw page left in place
 };
 
+// A block with result selectors takes one hit line per result from the page its markers and
+// cuts leave (with no start marker, from its top), parsed as HTML.
+struct PageSelection {
+    const ResultSelectors* Selectors = nullptr;  // none: the lines are kept as they are
+    std::string_view Address;                    // the page's, for its relative links
+    SelectorOutcome* Outcome = nullptr;          // where to tell what the selectors found
+};
+
 // Reads the raw page of `engineName`, in Windows-1252 as `facts` and its bytes say, keeps the lines
 // from each start-marker line to the next end-marker line (with `strip` off: every line), cuts
 // `topCut` lines at the top and `bottomCut` at the bottom, frames them and writes the result page
@@ -40,14 +49,18 @@ ExtractStatus ExtractResultPage(std::string_view dataDirectory, bool strip,
                                 std::string_view pageFileId, std::string_view startMarker,
                                 std::string_view endMarker, uint32_t topCut, uint32_t bottomCut,
                                 const AnswerFacts& facts = {}, FileFailure* failure = nullptr,
-                                bool keepEmpty = false);
+                                bool keepEmpty = false, const PageSelection& selection = {});
 
-// The driver's call after an answer: the engine's own markers, cuts and charset;
-// `contentType` is the answer's Content-Type header.
+// The driver's call after an answer: the engine's own markers, cuts, charset and selectors;
+// `contentType` is the answer's Content-Type header, `pageAddress` where the page came from.
 ExtractStatus ExtractResultPage(std::string_view dataDirectory, bool strip,
                                 const EngineDefinition& engine, std::string_view pageFileId,
                                 std::string_view contentType = {}, FileFailure* failure = nullptr,
-                                bool keepEmpty = false);
+                                bool keepEmpty = false, std::string_view pageAddress = {});
+// The selection of an engine's block for a page from `pageAddress`: its selectors, if it has
+// any, and the base its relative links resolve against (its base link when it has one).
+PageSelection PageSelectionOf(const EngineDefinition& engine, std::string_view pageAddress,
+                              std::string& base, SelectorOutcome* outcome = nullptr);
 // What the block and the answer tell of the charset of the engine's page.
 AnswerFacts AnswerFactsOf(const EngineDefinition& engine, std::string_view contentType);
 // The driver's call after a skipped failure: everything from the line with "Fehler" on.
@@ -62,7 +75,8 @@ StringList RawPageLines(std::string_view bytes, std::string_view engineName);
 // The page as lines, without touching files: what ExtractResultPage writes for these raw lines.
 StringList BuildResultPage(const StringList& rawLines, bool strip, std::string_view engineName,
                            std::string_view baseHref, std::string_view startMarker,
-                           std::string_view endMarker, uint32_t topCut, uint32_t bottomCut);
+                           std::string_view endMarker, uint32_t topCut, uint32_t bottomCut,
+                           const PageSelection& selection = {});
 
 // The lines of a result page before its kept lines: "<HTML>", the head, the label table, and
 // the base link when there is one.

@@ -138,7 +138,7 @@ bool SearchRun::Keep(int slot, const std::string& pageId, T_HTTP& http, bool tra
         }
     }
     if (!saved) Fail(saved.Failure());
-    if (!saved || !Extract(engine, pageId, transferFailed, http.ContentType)) {
+    if (!saved || !Extract(engine, pageId, transferFailed, http.ContentType, http.PageAddress())) {
         outcome_.endedByFailure = true;
         return false;
     }
@@ -358,7 +358,7 @@ TransferChoice SearchRun::HandleFailure(int slot) {
 }
 
 bool SearchRun::Extract(const EngineDefinition& engine, const std::string& pageId, bool failed,
-                        std::string_view contentType) {
+                        std::string_view contentType, std::string_view pageAddress) {
     const bool strip = settings_.Record.Strip;
     FileFailure failure;
     // A halt keeps what arrived as its page, however little: the record names the page, and
@@ -366,7 +366,7 @@ bool SearchRun::Extract(const EngineDefinition& engine, const std::string& pageI
     const ExtractStatus status =
         failed ? ExtractErrorPage(dataDirectory_, strip, engine, pageId, &failure)
                : ExtractResultPage(dataDirectory_, strip, engine, pageId, contentType, &failure,
-                                   StopRequested);
+                                   StopRequested, pageAddress);
     switch (status) {
         case ExtractStatus::Written:
         case ExtractStatus::EmptyRawPage:

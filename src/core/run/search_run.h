@@ -142,10 +142,10 @@ class SearchRun {
     void Fetch(const EngineDefinition& engine, const std::string& words);
     void WaitTicks(uint16_t ticks);
     TransferChoice HandleFailure(int slot);
-    // Makes the result page from the raw page just written; false when a file could not be
-    // read or written.
+    // Makes the result page from the raw page just written, whose answer had `contentType`
+    // and came from `pageAddress`; false when a file could not be read or written.
     bool Extract(const EngineDefinition& engine, const std::string& pageId, bool failed,
-                 std::string_view contentType);
+                 std::string_view contentType, std::string_view pageAddress);
     void Fail(const FileFailure& failure);
     void Finish(SearchRecord& record);
 

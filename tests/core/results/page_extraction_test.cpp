@@ -246,5 +246,79 @@ TEST_F(ExtractResultPageTest, AnExistingResultPageIsReplaced) {
     EXPECT_EQ(Run("only\r\n", Everything()), ExpectedPage("Engine", "", {"only"}));
 }
 
+class SelectorBlockTest : public ExtractResultPageTest {
+  protected:
+    // Extracts `raw` for `engine` as the driver does after an answer from `address`.
+    std::string Extract(const EngineDefinition& engine, const std::string& raw, bool strip = true,
+                        const std::string& address = "https://e.example/search?q=haus") {
+        EXPECT_TRUE(WriteFile(RawPagePath(dir_.Data(), engine.Name), raw));
+        EXPECT_EQ(ExtractResultPage(dir_.Data(), strip, engine, "SELPAGEXXX", "", nullptr, false,
+                                    address),
+                  ExtractStatus::Written);
+        return dir_.Read("SELPAGEXXX.html");
+    }
+    static EngineDefinition Engine(std::string results, std::string snippet = "p") {
+        EngineDefinition e;
+        e.Name = "Heute";
+        e.Options.Selectors.Results = std::move(results);
+        e.Options.Selectors.Snippet = std::move(snippet);
+        return e;
+    }
+};
+
+const char kToday[] =
+    "<nav><a href=\"/\">Start</a></nav>\r\n"
+    "<div class=r><a href=\"/a\">A</a><p>eins</p></div><div class=r><a href=\"//b.example/\">B</a>"
+    "<p>zwei</p><a href=\"/info\">Info</a></div>\r\n"
+    "<!-- more -->\r\n"
+    "<div class=r><a href=\"c\">C</a></div><div class=pager><a href=\"?p=2\">2</a></div>\r\n";
+
+TEST_F(SelectorBlockTest, WritesOneHitLinePerResult) {
+    const EngineDefinition engine = Engine("//div[@class='r']");
+    EXPECT_EQ(Extract(engine, kToday),
+              ExpectedPage("Heute", "",
+                           {"<P><A HREF=\"https://e.example/a\">A<BR></A>eins",
+                            "<P><A HREF=\"https://b.example/\">B<BR></A>zwei",
+                            "<P><A HREF=\"https://e.example/c\">C<BR></A>"}));
+    // Given markers and cuts narrow the page first; with Strip off they do not.
+    EngineDefinition narrowed = engine;
+    narrowed.StartMarker = "<!-- more -->";
+    EXPECT_EQ(Extract(narrowed, kToday),
+              ExpectedPage("Heute", "", {"<P><A HREF=\"https://e.example/c\">C<BR></A>"}));
+    narrowed.StartMarker.clear();
+    narrowed.BottomCut = 2;
+    EXPECT_EQ(Extract(narrowed, kToday),
+              ExpectedPage("Heute", "",
+                           {"<P><A HREF=\"https://e.example/a\">A<BR></A>eins",
+                            "<P><A HREF=\"https://b.example/\">B<BR></A>zwei"}));
+    EXPECT_EQ(Extract(narrowed, kToday, false), Extract(engine, kToday));
+    // The block's base link stands for the site, wherever the page came from.
+    EngineDefinition based = engine;
+    based.BaseHref = "https://www.site.example/de/";
+    EXPECT_EQ(Extract(based, kToday, true, "http://127.0.0.1:8080/x"),
+              ExpectedPage("Heute", "https://www.site.example/de/",
+                           {"<P><A HREF=\"https://www.site.example/a\">A<BR></A>eins",
+                            "<P><A HREF=\"https://b.example/\">B<BR></A>zwei",
+                            "<P><A HREF=\"https://www.site.example/de/c\">C<BR></A>"}));
+}
+
+TEST_F(SelectorBlockTest, BadSelectorsGiveAnEmptyPage) {
+    for (const char* results : {"//div[", "count(//div)", "//div/@class", "//ol"})
+        EXPECT_EQ(Extract(Engine(results), kToday), ExpectedPage("Heute", "", {})) << results;
+}
+
+TEST_F(SelectorBlockTest, ABlockWithoutSelectorsKeepsItsPageByteForByte) {
+    // Options of other kinds, or expressions for parts of a result without the results
+    // expression, leave the page as lines cut by the markers.
+    EngineDefinition engine = Engine("", ".//p");
+    engine.Options.Charset = "windows-1252";
+    engine.Options.Query = QueryEncoding::Form;
+    engine.Options.Selectors.Link = ".//a/@href";
+    engine.StartMarker = "<div";
+    engine.EndMarker = "pager";
+    const StringList lines = SplitLines(kToday);
+    EXPECT_EQ(Extract(engine, kToday), ExpectedPage("Heute", "", {lines[1], lines[2], lines[3]}));
+}
+
 }  // namespace
 }  // namespace findlark
