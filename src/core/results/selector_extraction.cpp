@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 #include "core/net/uri_reference.h"
+#include "core/results/text_scan.h"
 #include "core/text/cp1252.h"
 
 namespace findlark {
@@ -551,17 +552,16 @@ std::string ValueLink(const xmlXPathObject& o) {
     return link.substr(from, link.find_last_not_of(" \f") + 1 - from);
 }
 
-bool BeginsWithNoCase(std::string_view s, std::string_view prefix) {
-    return s.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), s.begin(),
-                                                   [](char a, char b) { return a == (b | 0x20); });
+bool IsWebLink(std::string_view link) {
+    return BeginsWithUpper(link, "HTTP://") || BeginsWithUpper(link, "HTTPS://");
 }
 
 // An absolute http or https link as it goes into an anchor, or nothing for any other.
 std::string PageLink(std::string_view base, std::string_view reference) {
     if (reference.empty()) return {};  // the page itself is no result
     std::string link = ResolveReference(base, reference);
-    const size_t colon = link.find(':');
-    if (!(BeginsWithNoCase(link, "http://") || BeginsWithNoCase(link, "https://"))) return {};
+    if (!IsWebLink(link)) return {};
+    const size_t colon = link.find(':');  // the scheme is written in lower case
     std::transform(link.begin(), link.begin() + static_cast<long>(colon), link.begin(),
                    [](char c) { return static_cast<char>(c | 0x20); });
     std::string out;
@@ -588,7 +588,7 @@ std::string BaseOf(xmlXPathContextPtr ctxt, xmlDocPtr doc, std::string_view page
     Object o(xmlXPathEvalExpression(BAD_CAST "(//base[@href])[1]/@href", ctxt));
     if (o && o->type == XPATH_NODESET && o->nodesetval && o->nodesetval->nodeNr > 0) {
         const std::string own = ResolveReference(base, ValueLink(*o));
-        if (BeginsWithNoCase(own, "http://") || BeginsWithNoCase(own, "https://")) base = own;
+        if (IsWebLink(own)) base = own;
     }
     return base;
 }

@@ -68,7 +68,8 @@ const PageCase kPages[] = {
      "href=\"//cdn.example.net/x\">b</a></div><div class=r><a href=\"http://c.example/"
      "y?a=1&amp;b=2\">c</a></div><div class=r><a href=\"  treffer/4 \n\">d</a></div><div "
      "class=r><a href=\"/pfad mit \xFC\">e</a></div><div class=r><a "
-     "href=\"javascript:alert(1)\">f</a></div><div class=r><a href=\"mailto:x@y\">g</a></div>",
+     "href=\"javascript:alert(1)\">f</a></div><div class=r><a href=\"mailto:x@y\">g</a></div><div "
+     "class=r><a href=\"http\x1A//x\">h</a></div>",
      Selectors("//div[@class='r']"),
      {{"https://www.example.org/wiki/Haus", "a", ""},
       {"https://cdn.example.net/x", "b", ""},
@@ -76,7 +77,8 @@ const PageCase kPages[] = {
       {"https://www.example.org/treffer/4", "d", ""},
       {"https://www.example.org/pfad%20mit%20%C3%BC", "e", ""},
       {"", "f", ""},
-      {"", "g", ""}}},
+      {"", "g", ""},
+      {"https://www.example.org/http%1A//x", "h", ""}}},
     {"TheBaseElementOfThePage",
      "<head><base href=\"/v2/\"></head><div class=r><a href=\"a\">A</a></div>",
      Selectors("//div[@class='r']"),
