@@ -9,19 +9,13 @@
 #include "core/publisher.h"
 #include "core/results/pattern_set.h"
 #include "core/text/text.h"
+#include "support/results.h"
 
 namespace findlark {
 namespace {
 
-const Collator& German() {
-    static const Collator de("de_DE");
-    return de;
-}
-
-// Hit lines of the usual shape.
-std::string Hit(const std::string& link, const std::string& title, const std::string& description) {
-    return "<P><A HREF=\"" + link + "\">" + title + "<BR></A>" + description;
-}
+using test::German;
+using test::Hit;
 
 TEST(JunkList, Holds103RowsWithThePageLabel) {
     const StringList& rows = BuiltInJunkRows();

@@ -8,19 +8,14 @@
 #include "core/results/collated_lines.h"
 #include "core/results/page_extraction.h"
 #include "core/text/text.h"
+#include "support/results.h"
 #include "support/temp_dir.h"
 
 namespace findlark {
 namespace {
 
-const Collator& German() {
-    static const Collator de("de_DE");
-    return de;
-}
-
-std::string Hit(const std::string& link, const std::string& title, const std::string& description) {
-    return "<P><A HREF=\"" + link + "\">" + title + "<BR></A>" + description;
-}
+using test::German;
+using test::Hit;
 
 StringList Filled(const SearchWordTable& table) {
     StringList words(table.begin(), table.end());
