@@ -10,6 +10,7 @@
 #include "core/platform/console.h"
 #include "core/platform/interrupt.h"
 #include "core/publisher.h"
+#include "core/results/hit_json.h"
 #include "core/run/run_texts.h"
 #include "core/run/search_run.h"
 #include "core/settings/settings_file.h"
@@ -54,7 +55,7 @@ class TerminalFrontEnd : public SearchFrontEnd {
     TerminalFrontEnd(std::string searchText, std::string dataDir, EngineTable& engines,
                      SettingsState& settings, const SettingsRecord& record,
                      const std::array<bool, kEngineSlots + 1>& ticked, OnError onError,
-                     Watchdog& watchdog)
+                     Watchdog& watchdog, std::FILE* out)
         : text_(std::move(searchText)),
           dataDir_(std::move(dataDir)),
           engines_(engines),
@@ -63,7 +64,8 @@ class TerminalFrontEnd : public SearchFrontEnd {
           ticked_(ticked),
           onError_(onError),
           watchdog_(watchdog),
-          tty_(IsTerminal(stdout)),
+          out_(out),
+          tty_(IsTerminal(out)),
           lastTick_(std::chrono::steady_clock::now()) {}
 
     // Sleeps until the worker ends, Ctrl-C comes or the next second is due, whichever is first.
@@ -107,7 +109,7 @@ class TerminalFrontEnd : public SearchFrontEnd {
 
     void ShowStatus(const std::string& text) override {
         ClearProgress();
-        std::printf("%s\n", ToTerminal(text).c_str());
+        std::fprintf(out_, "%s\n", ToTerminal(text).c_str());
         DrawProgress();
     }
 
@@ -132,14 +134,14 @@ class TerminalFrontEnd : public SearchFrontEnd {
     void MarkEngine(int, bool) override {}
     void ShowAnswerCut(int) override {
         ClearProgress();
-        std::printf("Antwort nach %zu MiB abgeschnitten\n", kMaxBody >> 20);
+        std::fprintf(out_, "Antwort nach %zu MiB abgeschnitten\n", kMaxBody >> 20);
         DrawProgress();
     }
 
     TransferChoice ShowTransferError(TransferErrorCode code, const std::string& reason) override {
         ClearProgress();
-        std::printf("Fehler ! %s\n", ToTerminal(MessageFor(code)).c_str());
-        if (!reason.empty()) std::printf("TLS: %s\n", reason.c_str());
+        std::fprintf(out_, "Fehler ! %s\n", ToTerminal(MessageFor(code)).c_str());
+        if (!reason.empty()) std::fprintf(out_, "TLS: %s\n", reason.c_str());
         TransferChoice choice = TransferChoice::Skip;
         switch (onError_) {
             case OnError::Retry:
@@ -164,16 +166,16 @@ class TerminalFrontEnd : public SearchFrontEnd {
     void ShowStatistics(int asked, const std::string& timeText, int succeeded,
                         int failed) override {
         ClearProgress();
-        std::printf("%s\n", ToTerminal("Suche erfolgreich beendet").c_str());
-        std::printf("%d %s\n", asked, ToTerminal("Suchmaschinen abgefragt:").c_str());
-        std::printf("%s %s\n", ToTerminal("Ben\xF6tigte Zeit:").c_str(), timeText.c_str());
-        std::printf("%s %d\n", ToTerminal("Abfrage erfolgreich:").c_str(), succeeded);
-        std::printf("%s %d\n", ToTerminal("Fehler bei Abfrage:").c_str(), failed);
+        std::fprintf(out_, "%s\n", ToTerminal("Suche erfolgreich beendet").c_str());
+        std::fprintf(out_, "%d %s\n", asked, ToTerminal("Suchmaschinen abgefragt:").c_str());
+        std::fprintf(out_, "%s %s\n", ToTerminal("Ben\xF6tigte Zeit:").c_str(), timeText.c_str());
+        std::fprintf(out_, "%s %d\n", ToTerminal("Abfrage erfolgreich:").c_str(), succeeded);
+        std::fprintf(out_, "%s %d\n", ToTerminal("Fehler bei Abfrage:").c_str(), failed);
     }
 
     void ShowNotice(const std::string& text) override {
         ClearProgress();
-        std::fflush(stdout);
+        std::fflush(out_);
         std::fprintf(stderr, "%s\n", ToTerminalKeeping(text, dataDir_).c_str());
     }
 
@@ -183,10 +185,11 @@ class TerminalFrontEnd : public SearchFrontEnd {
     TransferChoice Ask() {
         if (!IsTerminal(stdin)) return TransferChoice::Skip;
         for (;;) {
-            std::printf("%s", ToTerminal("[w] Wiederholen, [u] \xDC"
-                                         "berspringen, [a] Abbrechen? ")
-                                  .c_str());
-            std::fflush(stdout);
+            std::fprintf(out_, "%s",
+                         ToTerminal("[w] Wiederholen, [u] \xDC"
+                                    "berspringen, [a] Abbrechen? ")
+                             .c_str());
+            std::fflush(out_);
             char line[64];
             if (!std::fgets(line, sizeof line, stdin))
                 return TransferChoice::Skip;  // end of input or Ctrl-C
@@ -213,14 +216,14 @@ class TerminalFrontEnd : public SearchFrontEnd {
         if (!tty_ || maximum_ <= 0) return;
         constexpr int kWidth = 30;
         const int filled = maximum_ ? position_ * kWidth / maximum_ : 0;
-        std::printf("\r[%s%s] %d/%d  %d Byte empfangen", std::string(filled, '#').c_str(),
-                    std::string(kWidth - filled, '-').c_str(), position_, maximum_, bytes_);
-        std::fflush(stdout);
+        std::fprintf(out_, "\r[%s%s] %d/%d  %d Byte empfangen", std::string(filled, '#').c_str(),
+                     std::string(kWidth - filled, '-').c_str(), position_, maximum_, bytes_);
+        std::fflush(out_);
         drawn_ = true;
     }
     void ClearProgress() {
         if (!drawn_) return;
-        std::printf("\r\x1B[K");
+        std::fprintf(out_, "\r\x1B[K");
         drawn_ = false;
     }
 
@@ -232,6 +235,7 @@ class TerminalFrontEnd : public SearchFrontEnd {
     std::array<bool, kEngineSlots + 1> ticked_;
     OnError onError_;
     Watchdog& watchdog_;
+    std::FILE* out_;  // standard output, or standard error while the JSON goes there
     bool tty_;
     bool drawn_ = false;
     int maximum_ = 0;
@@ -260,6 +264,21 @@ std::optional<OnError> ParseOnError(const std::string& text, OnError standing) {
     return std::nullopt;
 }
 
+// The ranked hits as JSON, to `file` or to standard output; false after a message when the
+// file could not be written.
+bool WriteJson(const MergedHits& hits, const EngineTable& engines, const std::string& file) {
+    std::vector<std::string> names;
+    for (int k = 1; k <= kMetaEngineSlots; ++k) names.push_back(engines[k].Name);
+    const std::string text = HitsAsJson(hits, names);
+    if (file.empty()) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return std::fflush(stdout) == 0;
+    }
+    const FileResult written = WriteFile(file, text);
+    if (!written) std::fprintf(stderr, "%s\n", ToTerminal(written.Failure().Message()).c_str());
+    return static_cast<bool>(written);
+}
+
 }  // namespace
 
 int RunSearch(const Args& given) {
@@ -271,6 +290,10 @@ int RunSearch(const Args& given) {
     const std::string engineList = line->Value("--engines");
     const std::string onErrorText = line->Value("--on-error");
     const std::string parallelText = line->Value("--parallel");
+    const bool json = line->Has("--json");
+    const std::string jsonFile = line->Value("--json");
+    // The JSON alone goes to standard output when it has no file; the rest then to stderr.
+    std::FILE* out = json && jsonFile.empty() ? stderr : stdout;
 
     std::string text;
     for (const auto& w : words) text += (text.empty() ? "" : " ") + FromTerminal(w);
@@ -308,7 +331,7 @@ int RunSearch(const Args& given) {
     SettingsState settings(watchdog.ActiveTimeout);
     HTMLSummary summary(dataDir, ApplicationTitle);
     TerminalFrontEnd frontEnd(text, dataDir, engines, settings, settingsFile.Record, ticked,
-                              *onError, watchdog);
+                              *onError, watchdog, out);
     bool firstSearch = true;  // every CLI process is a first search
     SearchRun run(frontEnd, dataDir, engines, settings, http, watchdog, summary, firstSearch);
     run.Parallel = parallel;
@@ -319,15 +342,16 @@ int RunSearch(const Args& given) {
 
     const SearchOutcome& outcome = run.LastOutcome();
     if (!outcome.started) return kExitUsage;
-    std::printf("%d Byte empfangen\n", frontEnd.Bytes());
+    std::fprintf(out, "%d Byte empfangen\n", frontEnd.Bytes());
     const SearchRecord& record = outcome.record;
     // Paths are printed as the bytes they are, and only of pages that were written.
     if (outcome.metaWritten)
-        std::printf("%s: %s (%zu Treffer)\n", ToTerminal(record.EntryNames[kMetaEntry]).c_str(),
-                    PageFilePath(dataDir, record.EntryPageIds[kMetaEntry]).c_str(),
-                    record.MetaHitCount);
-    if (outcome.summaryWritten) std::printf("Suchergebnis.htm: %s\n", summary.Path().c_str());
-    if (!outcome.failure.empty()) return kExitFileNotWritten;
+        std::fprintf(
+            out, "%s: %s (%zu Treffer)\n", ToTerminal(record.EntryNames[kMetaEntry]).c_str(),
+            PageFilePath(dataDir, record.EntryPageIds[kMetaEntry]).c_str(), record.MetaHitCount);
+    if (outcome.summaryWritten) std::fprintf(out, "Suchergebnis.htm: %s\n", summary.Path().c_str());
+    const bool jsonWritten = !json || WriteJson(outcome.hits, engines, jsonFile);
+    if (!outcome.failure.empty() || !jsonWritten) return kExitFileNotWritten;
     return outcome.halted ? 1 : 0;
 }
 

@@ -34,35 +34,6 @@ void PrintLine(const char* label, const std::string& cp1252) {
 // A piece of a hit line as a reader sees it, in the terminal's encoding.
 std::string Readable(const std::string& html) { return Utf8ToTerminal(HtmlTextToUtf8(Trim(html))); }
 
-// The pieces of a hit line: "<P>", the opening anchor, the title, "<BR>", the closing anchor,
-// the description.
-struct HitParts {
-    std::string title, link, description;
-};
-
-HitParts SplitHit(const std::string& hit) {
-    HitParts parts;
-    const size_t anchorEnd = hit.find('>', 3);
-    if (anchorEnd == std::string::npos) return parts;
-    const std::string anchor = hit.substr(3, anchorEnd - 2);
-    // The link is the value of HREF, whatever attributes stand before it.
-    if (const size_t h = UpperAscii(anchor).find("HREF="); h != std::string::npos) {
-        const size_t at = h + 5;
-        const bool quoted = at < anchor.size() && anchor[at] == '"';
-        const size_t from = quoted ? at + 1 : at;
-        const size_t to = anchor.find_first_of(quoted ? "\"" : " >", from);
-        parts.link = anchor.substr(from, to == std::string::npos ? std::string::npos : to - from);
-    }
-    const size_t br = hit.find("<BR>", anchorEnd);
-    parts.title =
-        hit.substr(anchorEnd + 1, br == std::string::npos ? std::string::npos : br - anchorEnd - 1);
-    if (br != std::string::npos) {
-        const size_t closeEnd = hit.find('>', br + 4);
-        if (closeEnd != std::string::npos) parts.description = hit.substr(closeEnd + 1);
-    }
-    return parts;
-}
-
 // What the selectors of a block found: every result with its link, title and snippet, or
 // the expression that found nothing.
 void PrintSelection(const ResultSelectors& s, const SelectorOutcome& outcome) {

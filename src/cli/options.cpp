@@ -22,6 +22,8 @@ constexpr std::array kSearchOptions{
                   "ask these slots instead of the ticked ones, e.g. 1,3,19-21"},
     CommandOption{"--on-error", "CHOICE", "after a transfer error: ask, skip, retry or abort"},
     CommandOption{"--parallel", "N", "ask up to N engines (1 to 36) at once; skip or abort only"},
+    CommandOption{"--json", "FILE",
+                  "also write the ranked hits as JSON to FILE, or alone to stdout", true},
     CommandOption{"--", "", "every argument after it is a search word"},
 };
 constexpr std::array kTryOptions{

@@ -253,38 +253,6 @@ TokenViews TokensOfText(std::string_view text, std::deque<std::string>& made,
     return tokenizer.Finish();
 }
 
-std::string_view LinkKeyView(std::string_view hit) {
-    // The key is the link of the first "HREF=". Quoted, it runs to the next quote; taking the
-    // first two quotes of the hit instead would key every anchor with a quoted attribute
-    // before its link (<A CLASS="r" HREF="...">) by that attribute, and fold all of an
-    // engine's hits into one. Without quotes it ends at the first blank, control character
-    // or ">"; otherwise the whole rest of such a hit would be its key. A hit without "HREF="
-    // is keyed by its first two quotes.
-    const std::string_view whole = hit;
-    // Hits mostly begin as BuildHits makes them; "<P><A " holds no start of "HREF=".
-    const size_t href = hit.starts_with("<P><A HREF=") ? 6 : FindUpper(hit, "HREF=");
-    if (href != std::string_view::npos && href + 5 < hit.size() && hit[href + 5] == '"') {
-        hit.remove_prefix(href + 6);
-        if (const size_t q = hit.find('"'); q != std::string_view::npos) hit = hit.substr(0, q);
-    } else if (href != std::string_view::npos) {
-        hit.remove_prefix(href + 5);
-        size_t end = 0;
-        while (end < hit.size() && static_cast<unsigned char>(hit[end]) > ' ' && hit[end] != '>')
-            ++end;
-        hit = hit.substr(0, end);
-    } else {
-        if (const size_t q = hit.find('"'); q != std::string_view::npos) hit.remove_prefix(q + 1);
-        if (const size_t q = hit.find('"'); q != std::string_view::npos) hit = hit.substr(0, q);
-    }
-    // The search goes on a little past the key, so that it can test sixteen positions at a time
-    // up to the key's end; only a match inside the key counts (it would be the first).
-    const size_t at = static_cast<size_t>(hit.data() - whole.data());
-    if (const size_t htm = FindText(whole.substr(at, hit.size() + 16), ".htm");
-        htm != std::string_view::npos && htm + 4 <= hit.size())
-        while (!hit.empty() && hit.back() != '/') hit.remove_suffix(1);
-    return hit;
-}
-
 // A link that begins with a scheme ("http:", "mailto:", ...) is absolute already; a base link
 // in front of it would only break it.
 bool HasScheme(std::string_view link) {
@@ -471,6 +439,38 @@ StringList BuildHits(const TokenViews& list, const JunkList& junk) { return Hits
 
 void SortUnique(StringList& list, const Collator& collator) {
     list = SortedUniqueLines(std::move(list), collator);
+}
+
+std::string_view LinkKeyView(std::string_view hit) {
+    // The key is the link of the first "HREF=". Quoted, it runs to the next quote; taking the
+    // first two quotes of the hit instead would key every anchor with a quoted attribute
+    // before its link (<A CLASS="r" HREF="...">) by that attribute, and fold all of an
+    // engine's hits into one. Without quotes it ends at the first blank, control character
+    // or ">"; otherwise the whole rest of such a hit would be its key. A hit without "HREF="
+    // is keyed by its first two quotes.
+    const std::string_view whole = hit;
+    // Hits mostly begin as BuildHits makes them; "<P><A " holds no start of "HREF=".
+    const size_t href = hit.starts_with("<P><A HREF=") ? 6 : FindUpper(hit, "HREF=");
+    if (href != std::string_view::npos && href + 5 < hit.size() && hit[href + 5] == '"') {
+        hit.remove_prefix(href + 6);
+        if (const size_t q = hit.find('"'); q != std::string_view::npos) hit = hit.substr(0, q);
+    } else if (href != std::string_view::npos) {
+        hit.remove_prefix(href + 5);
+        size_t end = 0;
+        while (end < hit.size() && static_cast<unsigned char>(hit[end]) > ' ' && hit[end] != '>')
+            ++end;
+        hit = hit.substr(0, end);
+    } else {
+        if (const size_t q = hit.find('"'); q != std::string_view::npos) hit.remove_prefix(q + 1);
+        if (const size_t q = hit.find('"'); q != std::string_view::npos) hit = hit.substr(0, q);
+    }
+    // The search goes on a little past the key, so that it can test sixteen positions at a time
+    // up to the key's end; only a match inside the key counts (it would be the first).
+    const size_t at = static_cast<size_t>(hit.data() - whole.data());
+    if (const size_t htm = FindText(whole.substr(at, hit.size() + 16), ".htm");
+        htm != std::string_view::npos && htm + 4 <= hit.size())
+        while (!hit.empty() && hit.back() != '/') hit.remove_suffix(1);
+    return hit;
 }
 
 std::string LinkKey(std::string_view hit) { return std::string(LinkKeyView(hit)); }
@@ -668,6 +668,27 @@ void DeleteMarkerBlock(TokenViews& list, std::string_view marker, unsigned befor
 void StripPrefix(StringList& list, std::string_view prefix) {
     for (auto& t : list)
         if (BeginsWith(t, prefix)) t.erase(0, prefix.size());
+}
+
+HitParts SplitHit(std::string_view hit) {
+    HitParts parts;
+    const size_t anchorEnd = hit.find('>', 3);
+    if (anchorEnd == std::string_view::npos) return parts;
+    const std::string_view anchor = hit.substr(3, anchorEnd - 2);
+    if (const size_t h = UpperAscii(anchor).find("HREF="); h != std::string::npos) {
+        const size_t at = h + 5;
+        const bool quoted = at < anchor.size() && anchor[at] == '"';
+        const size_t from = quoted ? at + 1 : at;
+        const size_t to = anchor.find_first_of(quoted ? "\"" : " >", from);
+        parts.link = anchor.substr(from, to == std::string_view::npos ? to : to - from);
+    }
+    const size_t br = hit.find("<BR>", anchorEnd);
+    parts.title = hit.substr(anchorEnd + 1, br == std::string_view::npos ? br : br - anchorEnd - 1);
+    if (br != std::string_view::npos) {
+        const size_t closeEnd = hit.find('>', br + 4);
+        if (closeEnd != std::string_view::npos) parts.description = hit.substr(closeEnd + 1);
+    }
+    return parts;
 }
 
 }  // namespace findlark

@@ -75,6 +75,7 @@ void SortUnique(StringList& list, const Collator& collator = UserCollator());
 // character or ">"), or without "HREF=" the text between the first two double quotes; cut back
 // to its directory when it holds ".htm".
 std::string LinkKey(std::string_view hit);
+std::string_view LinkKeyView(std::string_view hit);  // the same, within the hit
 
 // Drops "&nbsp;" after tags and blanks before the title; supplies a missing title or
 // description.
@@ -95,5 +96,12 @@ void DeleteMarkerBlock(TokenViews& list, std::string_view marker, unsigned befor
 
 // Removes the prefix from every token that begins with it.
 void StripPrefix(StringList& list, std::string_view prefix);
+
+// The pieces of a hit line: "<P>", the opening anchor, the title, "<BR>", the closing anchor,
+// the description. The link is the value of HREF, whatever attributes stand before it.
+struct HitParts {
+    std::string title, link, description;
+};
+HitParts SplitHit(std::string_view hit);
 
 }  // namespace findlark

@@ -488,9 +488,10 @@ void RenderMetaResultPage(const StringList& rankedHits, AddLine&& add) {
     add("</HTML>");
 }
 
-// The engine slot of each hit: the first page (in slot order) that held the line as it is.
-// Lines are told apart by their hash; two different lines with one hash would share a slot,
-// which only names an engine wrongly.
+// The engine slot of each hit: the first page (in slot order) with a hit of its link, since
+// of the hits of one link only one stays, and not always as a page held it. Links are told
+// apart by their hash; two links of one hash would share a slot, which only names an engine
+// wrongly.
 class HitOrigins {
   public:
     void Add(const StringList& pageHits, int slot) {
@@ -508,7 +509,9 @@ class HitOrigins {
     }
 
   private:
-    static size_t Hash(std::string_view hit) { return std::hash<std::string_view>{}(hit); }
+    static size_t Hash(std::string_view hit) {
+        return std::hash<std::string_view>{}(LinkKeyView(hit));
+    }
     std::unordered_map<size_t, int> slots_;
 };
 
