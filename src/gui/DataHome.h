@@ -14,7 +14,8 @@ inline const QString kEngineFileName = QStringLiteral("ENGINES.CFG");
 // that was never installed), then the installed data folder.
 QStringList InstalledDirs(const QString& name);
 
-// $XDG_DATA_HOME/findlark, or ~/.local/share/findlark without it.
+// The user's data folder and in it "findlark": $XDG_DATA_HOME/findlark (~/.local/share/findlark
+// without it) on Linux, %LOCALAPPDATA%\findlark on Windows.
 QString MenuDataDirectory();
 
 // Makes `dir` if needed and copies the example engine file into it when it holds no engine

@@ -3,9 +3,9 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 
 #include "gui/DataHome.h"
+#include "gui/DesktopOpener.h"
 #include "gui/ShowNotice.h"
 
 namespace findlark::gui {
@@ -65,11 +65,7 @@ void BrowserHelp::ShowContext(int context) {
         ShowNotice(MissingPageMessage());
         return;
     }
-    // Platforms without desktop services of their own (offscreen, bare X servers) still
-    // have the freedesktop opener.
-    if (QDesktopServices::openUrl(url)) return;
-    if (QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)}))
-        return;
+    if (QDesktopServices::openUrl(url) || OpenWithDesktopOpener(url)) return;
     ShowNotice(OpenFailedMessage(url.toLocalFile()));
 }
 

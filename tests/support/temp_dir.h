@@ -1,11 +1,11 @@
 #pragma once
 // A fresh folder of its own below the system's temporary folder, removed with everything in
-// it. The name is made unique by mkdtemp, so builds that test at the same time never meet.
-#include <stdlib.h>
-
+// it. The name is random and the folder made only where none was, so builds that test at the
+// same time never meet.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -14,10 +14,19 @@ namespace findlark::test {
 class TempDir {
   public:
     explicit TempDir(const std::string& tag = "test") {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / ("findlark-" + tag + "-XXXXXX")).string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
+        static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+        std::random_device random;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string name = "findlark-" + tag + "-";
+            for (int i = 0; i < 10; ++i) name += kLetters[random() % 36];
+            const auto path = std::filesystem::temp_directory_path() / name;
+            std::error_code ec;
+            if (std::filesystem::create_directory(path, ec)) {
+                path_ = path;
+                return;
+            }
+        }
+        throw std::runtime_error("no temporary folder could be made");
     }
     ~TempDir() {
         std::error_code ec;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/platform/socket.h"
+#include "core/platform/trust_store.h"
 
 namespace findlark {
 
@@ -36,7 +37,7 @@ struct Context {
         if (ctx == nullptr || socket == nullptr) return;
         SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
         SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
-        SSL_CTX_set_default_verify_paths(ctx);
+        LoadTrustStore(ctx);
         BIO_meth_set_write(socket, SocketWrite);
         BIO_meth_set_read(socket, SocketRead);
         BIO_meth_set_ctrl(socket, SocketCtrl);

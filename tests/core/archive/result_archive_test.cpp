@@ -1,10 +1,6 @@
 #include "core/archive/result_archive.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstring>
@@ -12,76 +8,16 @@
 #include <functional>
 #include <set>
 
+#include "core/archive/archive_support.h"
 #include "core/text/lines.h"
 #include "support/temp_dir.h"
 
 namespace findlark {
 namespace {
 
+using test::ArchiveTest;
+using test::Search;
 namespace fs = std::filesystem;
-
-class ArchiveTest : public ::testing::Test {
-  protected:
-    void SetUp() override { fs::create_directory(dir_); }
-
-    std::string Path(const std::string& name) const { return data_ + name; }
-    std::string ResultDat() const { return Path("RESULT.DAT"); }
-    void Touch(const std::string& path) const { ASSERT_TRUE(WriteFile(path, "page")); }
-    std::set<std::string> Files() const {
-        std::set<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir_))
-            names.insert(e.path().filename().string());
-        return names;
-    }
-    static std::string Bytes(const SearchRecord& r) {
-        const auto b = EncodeSearchRecord(r);
-        return std::string(reinterpret_cast<const char*>(b.data()), b.size());
-    }
-
-    // Pages and the archive of one search each.
-    void TouchPagesOf(const SearchRecord& r) const {
-        for (int k = 1; k <= kSearchEntries; ++k) {
-            if (!r.EntryNames[k].empty()) Touch(Path(r.EntryPageIds[k] + ".html"));
-        }
-    }
-
-    test::TempDir tmp_{"archive"};
-    const fs::path root_ = tmp_.Path();
-    const fs::path dir_ = root_ / "data";  // the data directory, inside root_
-    const std::string data_ = dir_.string() + "/";
-};
-
-// A search that asked the given slots; each page id is derived from the search's letter.
-SearchRecord Search(char letter, std::initializer_list<int> slots) {
-    SearchRecord r;
-    r.QueryText = std::string("search ") + letter;
-    r.StartedAt = 36000.5;
-    for (int k : slots) {
-        r.EntryNames[k] = "Engine" + std::to_string(k);
-        r.EntryPageIds[k] = std::string(8, letter) + static_cast<char>('A' + k / 26) +
-                            static_cast<char>('A' + k % 26);
-    }
-    r.EntryNames[kMetaEntry] = kMetaEntryName;
-    r.EntryPageIds[kMetaEntry] = std::string(10, letter);
-    r.MetaHitCount = 5;
-    return r;
-}
-
-// Runs `body` in a child process; its result is the child's.
-bool InChild(const std::function<bool()>& body) {
-    const pid_t pid = ::fork();
-    if (pid == 0) ::_exit(body() ? 0 : 1);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// Makes every write beyond `limit` bytes of a file fail, as a full disk would.
-void LimitFileSize(rlim_t limit) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit rl{limit, limit};
-    ::setrlimit(RLIMIT_FSIZE, &rl);
-}
 
 TEST(PageFileId, TenUniformLettersThatDifferEvenWhenMadeBackToBack) {
     std::array<int, 26> counts{};
@@ -217,37 +153,6 @@ TEST_F(ArchiveTest, ReadingSkipsATornLastRecordAndCrossesItsBuffer) {
     }
     EXPECT_TRUE(ReadArchive(Path("none.dat")).empty());
     EXPECT_TRUE(ReadArchive(data_).empty());  // a directory
-}
-
-TEST_F(ArchiveTest, AFailedAppendLeavesTheEarlierRecordsWhole) {
-    const SearchRecord a = Search('A', {1}), b = Search('B', {2}), c = Search('C', {3});
-    ASSERT_TRUE(WriteFile(ResultDat(), Bytes(a) + Bytes(b)));
-    EXPECT_TRUE(InChild([&] {
-        LimitFileSize(2 * kSearchRecordSize + 1000);
-        return !ArchiveSearch(data_, c, true);
-    }));
-    EXPECT_EQ(fs::file_size(ResultDat()), 2 * kSearchRecordSize + 1000);
-    const auto records = ReadArchive(ResultDat());
-    ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[1].QueryText, b.QueryText);
-    // The next append overwrites the torn record.
-    ASSERT_TRUE(ArchiveSearch(data_, c, true));
-    EXPECT_EQ(ReadFile(ResultDat()), Bytes(a) + Bytes(b) + Bytes(c));
-}
-
-TEST_F(ArchiveTest, AFailedFreshArchiveKeepsTheOldOneAndItsPages) {
-    const SearchRecord a = Search('A', {1, 2}), b = Search('B', {3});
-    ASSERT_TRUE(WriteFile(ResultDat(), Bytes(a) + Bytes(b)));
-    TouchPagesOf(a);
-    TouchPagesOf(b);
-    const auto before = Files();
-    ASSERT_EQ(before.size(), 6u);
-    EXPECT_TRUE(InChild([&] {
-        LimitFileSize(1000);
-        return !ArchiveSearch(data_, Search('C', {4}), false);
-    }));
-    EXPECT_EQ(ReadFile(ResultDat()), Bytes(a) + Bytes(b));
-    EXPECT_EQ(Files(), before);  // no temporary left, no page lost
 }
 
 TEST_F(ArchiveTest, ErrorsAreReturnedNotThrown) {

@@ -1,15 +1,13 @@
 #pragma once
-// Temporary folders, fake browser scripts and a wait for their output, shared by the
-// launcher's tests.
-#include <sys/stat.h>
-#include <unistd.h>
-
+// Temporary folders, fake browser scripts and a wait for their output, and registries with a
+// browser command, shared by the launcher's tests.
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 
+#include "core/launch/memory_registry.h"
 #include "core/text/lines.h"
 #include "support/temp_dir.h"
 
@@ -26,7 +24,7 @@ inline std::string WriteFakeBrowser(const TempDir& dir, const std::string& relat
                                            ".part'\n"
                                            "mv '" +
                                            outFile + ".part' '" + outFile + "'\n");
-    ::chmod(path.c_str(), 0755);
+    std::filesystem::permissions(path, std::filesystem::perms(0755));
     return path;
 }
 
@@ -38,5 +36,20 @@ inline std::optional<std::string> WaitForFile(const std::string& path) {
     }
     return std::nullopt;
 }
+
+// A registry where .HTM names the class "htmlfile" whose command is `command`.
+inline MemoryRegistryView RegistryWithCommand(const std::string& command,
+                                              CommandForm form = CommandForm::Windows) {
+    MemoryRegistryView registry(form);
+    registry.SetDefaultValue(".htm", "htmlfile");
+    registry.SetDefaultValue("htmlfile\\shell\\open\\command", command);
+    return registry;
+}
+
+struct CommandCase {
+    const char* command;
+    const char* program;  // empty: no browser found
+    const char* params;
+};
 
 }  // namespace findlark::test

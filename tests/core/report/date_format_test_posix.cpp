@@ -1,5 +1,3 @@
-#include "core/platform/date_format.h"
-
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +6,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <limits>
+
+#include "core/platform/date_format.h"
 
 namespace findlark {
 namespace {
