@@ -113,7 +113,7 @@ class TerminalFrontEnd : public SearchFrontEnd {
         DrawProgress();
     }
 
-    void ShowBytes(int32_t total) override {
+    void ShowBytes(int64_t total) override {
         bytes_ = total;
         DrawProgress();
     }
@@ -141,7 +141,7 @@ class TerminalFrontEnd : public SearchFrontEnd {
     TransferChoice ShowTransferError(TransferErrorCode code, const std::string& reason) override {
         ClearProgress();
         std::fprintf(out_, "Fehler ! %s\n", ToTerminal(MessageFor(code)).c_str());
-        if (!reason.empty()) std::fprintf(out_, "TLS: %s\n", reason.c_str());
+        if (!reason.empty()) std::fprintf(out_, "TLS: %s\n", ToTerminal(reason).c_str());
         TransferChoice choice = TransferChoice::Skip;
         switch (onError_) {
             case OnError::Retry:
@@ -179,7 +179,7 @@ class TerminalFrontEnd : public SearchFrontEnd {
         std::fprintf(stderr, "%s\n", ToTerminalKeeping(text, dataDir_).c_str());
     }
 
-    int32_t Bytes() const { return bytes_; }
+    int64_t Bytes() const { return bytes_; }
 
   private:
     TransferChoice Ask() {
@@ -216,8 +216,9 @@ class TerminalFrontEnd : public SearchFrontEnd {
         if (!tty_ || maximum_ <= 0) return;
         constexpr int kWidth = 30;
         const int filled = maximum_ ? position_ * kWidth / maximum_ : 0;
-        std::fprintf(out_, "\r[%s%s] %d/%d  %d Byte empfangen", std::string(filled, '#').c_str(),
-                     std::string(kWidth - filled, '-').c_str(), position_, maximum_, bytes_);
+        std::fprintf(out_, "\r[%s%s] %d/%d  %lld Byte empfangen", std::string(filled, '#').c_str(),
+                     std::string(kWidth - filled, '-').c_str(), position_, maximum_,
+                     static_cast<long long>(bytes_));
         std::fflush(out_);
         drawn_ = true;
     }
@@ -240,7 +241,7 @@ class TerminalFrontEnd : public SearchFrontEnd {
     bool drawn_ = false;
     int maximum_ = 0;
     int position_ = 0;
-    int32_t bytes_ = 0;
+    int64_t bytes_ = 0;
     std::chrono::steady_clock::time_point lastTick_;
 };
 
@@ -342,7 +343,7 @@ int RunSearch(const Args& given) {
 
     const SearchOutcome& outcome = run.LastOutcome();
     if (!outcome.started) return kExitUsage;
-    std::fprintf(out, "%d Byte empfangen\n", frontEnd.Bytes());
+    std::fprintf(out, "%lld Byte empfangen\n", static_cast<long long>(frontEnd.Bytes()));
     const SearchRecord& record = outcome.record;
     // Paths are printed as the bytes they are, and only of pages that were written.
     if (outcome.metaWritten)

@@ -96,7 +96,7 @@ int RunTry(const Args& given) {
     Watchdog watchdog(http.Abort);
     SettingsState settings(watchdog.ActiveTimeout);
     AdoptSettings(settings, settingsFile.Record);
-    http.OnTrace = [&watchdog](const std::string& count, TTraceLevel) { watchdog.trace(count); };
+    watchdog.Follow(http);
 
     std::printf("%d %s: ", slot, EngineTabCaption(slot));
     PrintLine("", engine.Name);

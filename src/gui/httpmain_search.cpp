@@ -43,7 +43,7 @@ class TForm1::SearchWindow : public SearchFrontEnd {
         f_.Panel2->setText(FromCp1252(text));
         f_.Panel2->repaint();
     }
-    void ShowBytes(int32_t total) override {
+    void ShowBytes(int64_t total) override {
         f_.Label5->setText(QString::number(total));
         f_.Label5->adjustSize();  // the label is as wide as its text, every digit shown
     }

@@ -50,6 +50,7 @@ T_TcpIp::T_TcpIp()
 
 T_TcpIp::~T_TcpIp() {
     OnTrace = nullptr;
+    OnArrival = nullptr;
     if (SocketHandle() != kNoSocket) T_TcpIp::Logout();
 }
 
@@ -155,7 +156,12 @@ void T_TcpIp::StartTls(const std::string& host) {
     // the peer acknowledges the handshake's last flight, a delayed ACK of 40 ms per exchange.
     SendWithoutDelay(socketHandle_);
     auto tls = std::make_unique<TlsStream>();
+    tlsCut_ = false;
     if (tls->Handshake(socketHandle_, host)) {
+        // Only from here on: a handshake must end within the time-out however it drips.
+        tls->OnArrival = [this](size_t) {
+            if (OnArrival) OnArrival();
+        };
         tls_ = std::move(tls);
         return;
     }
@@ -197,7 +203,11 @@ void T_TcpIp::SendCommand(std::string_view text) {
 }
 
 long T_TcpIp::ReceiveFromPeer(char* into, size_t size) {
-    if (tls_) return tls_->Read(into, size);
+    if (tls_) {
+        const long n = tls_->Read(into, size);
+        if (n < 0) tlsCut_ = true;
+        return n;
+    }
     return socketHandle_ != kNoSocket ? ReceiveSome(socketHandle_, into, size) : -1;
 }
 
@@ -444,8 +454,11 @@ void T_HTTP::ReadHeaders() {
         const std::string value = colon + 2 <= line->size() ? line->substr(colon + 2) : "";
         if (name == "location") {
             if (!followLocation) continue;
-            if (headExchange_) redirect_ = value;
             UrlParts to = SplitUrl(value);
+            // An https engine stays on TLS: a redirect to anything else would hand the
+            // request (and the answer) to whoever sits on the path.
+            if (secure_ && !IsHttps(to.protocol)) continue;
+            if (headExchange_) redirect_ = value;
             secure_ = IsHttps(to.protocol);
             if (secure_) {
                 AimSecure(to);
@@ -484,6 +497,13 @@ void T_HTTP::ReceiveBody(bool keepChunkAfterAbort) {
         }
     }
     Content.Rewind();
+    // Most servers end TLS without close_notify, which is harmless once the announced length
+    // is there; short of it, the page may have been cut on its way.
+    if (secure_ && tlsCut_ && !BodyCut && !Stopping() && ErrorCode == ecNone &&
+        Content.Size() < static_cast<size_t>(ContentLength)) {
+        ErrorCode = ecSocket;
+        TlsFailure = kTlsEndedEarly;
+    }
 }
 
 void T_HTTP::Failed() noexcept {

@@ -25,6 +25,10 @@
 
 namespace findlark {
 
+// TlsFailure of an answer whose TLS connection ended short of its Content-Length without
+// the server's close_notify.
+inline constexpr const char* kTlsEndedEarly = "Verbindung vorzeitig beendet";
+
 using TTraceLevel = int;
 inline constexpr TTraceLevel kTraceReceived = 2;  // the only level used
 // Called after each successful receive with the byte count in decimal.
@@ -42,6 +46,10 @@ class T_TcpIp {
 
     std::string Hostname;
     TTraceProc OnTrace;
+    // Called on the worker thread whenever bytes come in over TLS, also inside a record that
+    // is not whole yet (a plain receive is traced as it comes anyway): the silence time-out
+    // counts bytes, not records.
+    std::function<void()> OnArrival;
     uint16_t Port = 0;  // 0: no usable port, the connect fails
     IpV4Address IpAddress = kNoIpAddress;
     bool PeerClosed = false;
@@ -105,6 +113,9 @@ class T_TcpIp {
 
     // Bytes of the current header block so far; reset where a block starts.
     size_t headerBytes_ = 0;
+    // The TLS connection ended without the peer's close_notify (or broke): what came may be
+    // cut short by someone on the path.
+    bool tlsCut_ = false;
 
   private:
     struct PendingLookUp;

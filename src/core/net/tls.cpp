@@ -4,30 +4,34 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
-#include <cstdint>
-
 #include "core/platform/socket.h"
 #include "core/platform/trust_store.h"
 
 namespace findlark {
 
-namespace {
-
-NativeSocket SocketOf(BIO* bio) { return reinterpret_cast<intptr_t>(BIO_get_data(bio)); }
-
 // OpenSSL's own socket BIO writes with write(), which raises SIGPIPE when the peer has gone;
-// this one sends as the plain connection does.
-int SocketWrite(BIO* bio, const char* data, int length) {
-    BIO_clear_retry_flags(bio);
-    return static_cast<int>(SendSome(SocketOf(bio), data, static_cast<size_t>(length)));
-}
+// this one sends as the plain connection does, and tells its stream of every byte that
+// comes in.
+struct SocketBio {
+    static TlsStream& StreamOf(BIO* bio) { return *static_cast<TlsStream*>(BIO_get_data(bio)); }
 
-int SocketRead(BIO* bio, char* data, int size) {
-    BIO_clear_retry_flags(bio);
-    return static_cast<int>(ReceiveSome(SocketOf(bio), data, static_cast<size_t>(size)));
-}
+    static int Write(BIO* bio, const char* data, int length) {
+        BIO_clear_retry_flags(bio);
+        return static_cast<int>(SendSome(StreamOf(bio).fd_, data, static_cast<size_t>(length)));
+    }
 
-long SocketCtrl(BIO*, int command, long, void*) { return command == BIO_CTRL_FLUSH ? 1 : 0; }
+    static int Read(BIO* bio, char* data, int size) {
+        BIO_clear_retry_flags(bio);
+        TlsStream& stream = StreamOf(bio);
+        const auto n = ReceiveSome(stream.fd_, data, static_cast<size_t>(size));
+        if (n > 0 && stream.OnArrival) stream.OnArrival(static_cast<size_t>(n));
+        return static_cast<int>(n);
+    }
+
+    static long Ctrl(BIO*, int command, long, void*) { return command == BIO_CTRL_FLUSH ? 1 : 0; }
+};
+
+namespace {
 
 // The one context of the process and the socket BIO type; safe to share between threads.
 struct Context {
@@ -36,11 +40,13 @@ struct Context {
         socket = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "findlark socket");
         if (ctx == nullptr || socket == nullptr) return;
         SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+        // A server that asks for handshake after handshake keeps a client busy for nothing.
+        SSL_CTX_set_options(ctx, SSL_OP_NO_RENEGOTIATION);
         SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
         LoadTrustStore(ctx);
-        BIO_meth_set_write(socket, SocketWrite);
-        BIO_meth_set_read(socket, SocketRead);
-        BIO_meth_set_ctrl(socket, SocketCtrl);
+        BIO_meth_set_write(socket, SocketBio::Write);
+        BIO_meth_set_read(socket, SocketBio::Read);
+        BIO_meth_set_ctrl(socket, SocketBio::Ctrl);
     }
     ~Context() {
         SSL_CTX_free(ctx);
@@ -63,18 +69,27 @@ TlsStream::~TlsStream() { SSL_free(ssl_); }
 
 bool TlsStream::Handshake(NativeSocket fd, const std::string& host) {
     const Context& context = SharedContext();
+    BIO* bio = context.socket != nullptr ? BIO_new(context.socket) : nullptr;
+    if (bio != nullptr) {
+        fd_ = fd;
+        BIO_set_data(bio, this);
+        BIO_set_init(bio, 1);
+    }
+    return Handshake(bio, host);
+}
+
+bool TlsStream::Handshake(BIO* transport, const std::string& host) {
+    const Context& context = SharedContext();
     ERR_clear_error();
     SSL_free(ssl_);
-    ssl_ = context.ctx != nullptr && context.socket != nullptr ? SSL_new(context.ctx) : nullptr;
-    BIO* bio = ssl_ != nullptr ? BIO_new(context.socket) : nullptr;
-    if (bio == nullptr) {
+    ssl_ = context.ctx != nullptr && transport != nullptr ? SSL_new(context.ctx) : nullptr;
+    if (ssl_ == nullptr) {
+        BIO_free(transport);
         failure_ = "no TLS context";
         ERR_clear_error();
         return false;
     }
-    BIO_set_data(bio, reinterpret_cast<void*>(fd));
-    BIO_set_init(bio, 1);
-    SSL_set_bio(ssl_, bio, bio);
+    SSL_set_bio(ssl_, transport, transport);
 
     // A certificate names an address in its own field; SNI carries host names only.
     const bool named = IsDottedAddress(host)

@@ -31,7 +31,7 @@ SearchRun::SearchRun(SearchFrontEnd& frontEnd, std::string dataDirectory, Engine
       http_(http),
       watchdog_(watchdog),
       summary_(summary) {
-    http_.OnTrace = [this](const std::string& s, TTraceLevel) { watchdog_.trace(s); };
+    watchdog_.Follow(http_);
 }
 
 void SearchRun::Start() {
@@ -187,7 +187,7 @@ void SearchRun::Fetch(const EngineDefinition& engine, const std::string& words) 
     watchdog_.IdleSeconds = 0;
     const std::unique_ptr<FetchWorker> worker = StartWorker(http_, engine, words);
     auto showBytes = [this] {
-        if (const int32_t bytes = watchdog_.BytesReceived; bytes != shownBytes_) {
+        if (const int64_t bytes = watchdog_.BytesReceived; bytes != shownBytes_) {
             shownBytes_ = bytes;
             fe_.ShowBytes(bytes);
         }
@@ -218,7 +218,7 @@ void SearchRun::Fetch(const EngineDefinition& engine, const std::string& words) 
 // One engine of a parallel run: its own client, watchdog and worker.
 struct SearchRun::Lane {
     Lane(int slotNumber, const std::string& id) : slot(slotNumber), pageId(id) {
-        http.OnTrace = [this](const std::string& s, TTraceLevel) { watchdog.trace(s); };
+        watchdog.Follow(http);
     }
     int slot;
     std::string pageId;
@@ -320,7 +320,7 @@ bool SearchRun::KeepLane(Lane& lane, SearchRecord& record, bool& startMore) {
 }
 
 void SearchRun::ShowLaneBytes(const Lanes& lanes) {
-    int32_t bytes = watchdog_.BytesReceived;
+    int64_t bytes = watchdog_.BytesReceived;
     for (const auto& lane : lanes.running) bytes += lane->watchdog.BytesReceived;
     if (bytes != shownBytes_) {
         shownBytes_ = bytes;

@@ -43,7 +43,7 @@ class SearchFrontEnd {
     virtual bool ErrorAutoTicked() = 0;      // the ErrorAuto box of the Options dialog
 
     virtual void ShowStatus(const std::string& text) = 0;  // Panel2, repainted at once
-    virtual void ShowBytes(int32_t total) = 0;             // Label5
+    virtual void ShowBytes(int64_t total) = 0;             // Label5
     virtual void SetRunning(bool running) = 0;             // freezes or frees the start controls
     virtual void StartProgress(int maximum) = 0;           // ProgressBar1: 0 to maximum, step 1
     virtual void StepProgress() = 0;
@@ -157,7 +157,7 @@ class SearchRun {
     Watchdog& watchdog_;
     HTMLSummary& summary_;
     bool running_ = false;
-    int32_t shownBytes_ = -1;
+    int64_t shownBytes_ = -1;
     SearchOutcome outcome_;
 };
 

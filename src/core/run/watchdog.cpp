@@ -1,5 +1,6 @@
 #include "core/run/watchdog.h"
 
+#include "core/net/tcpip.h"
 #include "core/text/number.h"
 
 namespace findlark {
@@ -19,6 +20,11 @@ void Watchdog::trace(std::string_view count) {
     const int32_t n = ParseWholeNumber(count).value_or(0);
     if (n > 1 && n < 20000) BytesReceived.fetch_add(n);
     IdleSeconds = 0;
+}
+
+void Watchdog::Follow(T_TcpIp& client) {
+    client.OnTrace = [this](const std::string& s, TTraceLevel) { trace(s); };
+    client.OnArrival = [this] { alive(); };
 }
 
 }  // namespace findlark

@@ -8,6 +8,8 @@
 
 namespace findlark {
 
+class T_TcpIp;
+
 class Watchdog {
   public:
     // `abortFlag` is the HTTP client's Abort flag, which follows TimedOut at every tick.
@@ -17,11 +19,15 @@ class Watchdog {
     void tick();
     // HTTPTrace: after every receive, on the worker thread; `count` is the decimal byte count.
     void trace(std::string_view count);
+    // Bytes came in over TLS, also inside a record not whole yet: the engine is alive.
+    void alive() { IdleSeconds = 0; }
+    // Feeds this watchdog from `client`'s receives (its OnTrace and OnArrival).
+    void Follow(T_TcpIp& client);
 
     std::atomic<uint16_t> IdleSeconds{0};
     std::atomic<int32_t> ElapsedSeconds{0};
     std::atomic<bool> TimedOut{false};
-    std::atomic<int32_t> BytesReceived{0};
+    std::atomic<int64_t> BytesReceived{0};  // 64 bits: a parallel run adds up many big answers
     std::atomic<uint16_t> ActiveTimeout{0};
 
   private:

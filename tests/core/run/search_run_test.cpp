@@ -79,7 +79,7 @@ class ScriptedFrontEnd : public SearchFrontEnd {
         log.push_back("status " + t);
         if (onStatus) onStatus(t);
     }
-    void ShowBytes(int32_t total) override {
+    void ShowBytes(int64_t total) override {
         if (total == 0) log.push_back("bytes 0");
         bytes = total;
         if (onBytes) onBytes(total);
@@ -124,7 +124,7 @@ class ScriptedFrontEnd : public SearchFrontEnd {
     std::vector<TransferChoice> choices;
     std::vector<std::string> log;
     int ticks = 0;
-    int32_t bytes = 0;
+    int64_t bytes = 0;
     std::string timeText;
     std::function<void(int)> onTick;
     std::function<void(int32_t)> onBytes;

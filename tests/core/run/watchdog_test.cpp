@@ -39,6 +39,14 @@ TEST(Watchdog, ATrickleOfDataNeverTimesOut) {
     EXPECT_EQ(w.BytesReceived, 0);
 }
 
+TEST(Watchdog, TheByteCountGoesPastTwoGigabytesWithoutWrapping) {
+    std::atomic<bool> abort{false};
+    Watchdog w(abort);
+    constexpr int64_t kTraces = 120000;  // 19999 bytes each: about 2.4 GB
+    for (int64_t i = 0; i < kTraces; ++i) w.trace("19999");
+    EXPECT_EQ(w.BytesReceived, kTraces * 19999);
+}
+
 TEST(Watchdog, IdleCounterWrapsAt16Bits) {
     std::atomic<bool> abort{false};
     Watchdog w(abort);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/net/tcpip.h"
+#include "core/run/watchdog.h"
 #include "support/net/capture_server.h"
 #include "support/net/real_servers.h"
 #include "support/net/tls_peers.h"
@@ -209,6 +210,119 @@ TEST(ScriptedTls, AnHttpsLocationSendsTheGetOverTlsToTheNewPlace) {
         EXPECT_EQ(r, "GET /moved?x=1 HTTP/1.0\r\nHost: localhost:" + std::to_string(target.Port()) +
                          "\r\n\r\n");
     }
+}
+
+// An https engine never goes plain: a HEAD location that is not https is not followed and
+// the GET goes to the address asked, over TLS.
+TEST(ScriptedTls, ALocationThatIsNotHttpsIsNotFollowed) {
+    const std::string body = PageOf(3000);
+    for (const std::string location :
+         {"http://127.0.0.1/moved", "http://localhost:@PORT@/moved", "/moved"}) {
+        std::string to = location;
+        TlsCaptureServer server(Certificates().Good(), Certificates().Key(), [&](TlsPeer& p) {
+            if (p.Request().rfind("HEAD ", 0) == 0)
+                p.Send("HTTP/1.0 302 Found\r\nLocation: " + to + "\r\n\r\n");
+            else
+                p.Send("HTTP/1.0 200 OK\r\n\r\n" + body);
+        });
+        const std::string port = std::to_string(server.Port());
+        if (const size_t at = to.find("@PORT@"); at != std::string::npos) to.replace(at, 6, port);
+        T_HTTP http;
+        http.URL = "https://localhost:" + port + "/start";
+        http.Action();
+        EXPECT_EQ(http.ErrorCode, ecNone) << location << " " << http.TlsFailure;
+        EXPECT_TRUE(http.Content.Bytes() == body) << location;
+        server.Stop();
+        const std::vector<std::string> requests = server.Requests();
+        ASSERT_EQ(requests.size(), 2u) << location;
+        EXPECT_EQ(requests[1], "GET /start HTTP/1.0\r\nHost: localhost:" + port + "\r\n\r\n")
+            << location;
+    }
+}
+
+// Someone on the path can end the TCP connection; only the server can send close_notify.
+TEST(ScriptedTls, AnEndWithoutCloseNotifyShortOfTheContentLengthFailsWith2) {
+    struct Case {
+        const char* name;
+        std::string head;
+        size_t sent;
+        bool closeNotify;
+        TransferErrorCode code;
+    };
+    const Case cases[] = {
+        {"cut short", "Content-Length: 1000\r\n", 500, false, ecSocket},
+        {"whole", "Content-Length: 1000\r\n", 1000, false, ecNone},
+        {"no length", "", 500, false, ecNone},
+        {"close_notify before the length", "Content-Length: 1000\r\n", 500, true, ecNone},
+    };
+    for (const Case& c : cases) {
+        const std::string answer =
+            "HTTP/1.0 200 OK\r\n" + c.head + "\r\n" + std::string(c.sent, 'x');
+        TlsCaptureServer server(Certificates().Good(), Certificates().Key(), [&](TlsPeer& p) {
+            p.Send(answer);
+            if (!c.closeNotify) p.EndWithoutCloseNotify();
+        });
+        T_HTTP http;
+        http.URL = "https://localhost:" + std::to_string(server.Port()) + "/";
+        http.Action();
+        EXPECT_EQ(http.ErrorCode, c.code) << c.name;
+        EXPECT_EQ(http.TlsFailure, c.code == ecSocket ? kTlsEndedEarly : "") << c.name;
+        http.LoadPostData("q=x");
+        http.Post();
+        EXPECT_EQ(http.ErrorCode, c.code) << c.name;
+    }
+}
+
+TEST(ScriptedTls, AServerThatAsksForRenegotiationsGetsNone) {
+    std::atomic<int> renegotiated{0};
+    TlsCaptureServer server(Certificates().Good(), Certificates().Key(), [&](TlsPeer& p) {
+        p.Send("HTTP/1.0 200 OK\r\n\r\nbefore");
+        for (int i = 0; i < 10 && p.Renegotiate(); ++i) {
+            ++renegotiated;
+            p.Send(".");
+        }
+    });
+    server.LimitToTls12();
+    T_HTTP http;
+    http.URL = "https://localhost:" + std::to_string(server.Port()) + "/";
+    http.Action();
+    EXPECT_EQ(renegotiated, 0);
+    EXPECT_EQ(http.Content.Bytes().substr(0, 6), "before");
+}
+
+// A link slower than one record per time-out: over TLS the silence is measured in bytes too.
+TEST(ScriptedTls, BytesDrippingInsideOneRecordKeepTheTransferAlive) {
+    TlsCaptureServer server(Certificates().Good(), Certificates().Key(), [](TlsPeer& p) {
+        p.Send("HTTP/1.0 200 OK\r\n\r\n");
+        if (p.Request().rfind("GET ", 0) == 0) p.Drip("x", 1s);  // one byte a second
+    });
+    T_HTTP http;
+    Watchdog watchdog(http.Abort);
+    watchdog.ActiveTimeout = 3;
+    watchdog.Follow(http);
+    http.URL = "https://localhost:" + std::to_string(server.Port()) + "/";
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        http.Action();
+        done = true;
+    });
+    // The driver's part: a tick a second, and giving up once the watchdog says so.
+    bool timedOut = false;
+    for (auto next = std::chrono::steady_clock::now() + 1s; !done;) {
+        std::this_thread::sleep_for(50ms);
+        if (std::chrono::steady_clock::now() < next) continue;
+        next += 1s;
+        watchdog.tick();
+        if (watchdog.TimedOut) {
+            timedOut = true;
+            http.Cancel();
+            break;
+        }
+    }
+    worker.join();
+    EXPECT_FALSE(timedOut);
+    EXPECT_EQ(http.ErrorCode, ecNone) << http.TlsFailure;
+    EXPECT_EQ(http.Content.Bytes(), "x");
 }
 
 // A proxy of the test's own that opens the tunnel itself: the exact CONNECT bytes, and the

@@ -110,7 +110,7 @@ class TestCertificates {
 // One accepted TLS connection, as a script sees it.
 class TlsPeer {
   public:
-    explicit TlsPeer(SSL* ssl) : ssl_(ssl) {}
+    TlsPeer(SSL* ssl, Peer& plain) : ssl_(ssl), plain_(plain) {}
     const std::string& Request() const { return request_; }
     void Send(std::string_view bytes) {
         size_t written = 0;
@@ -134,6 +134,36 @@ class TlsPeer {
         }
         return true;
     }
+    // Sends `bytes` as one record whose bytes go out one at a time, `pause` after each.
+    void Drip(std::string_view bytes, std::chrono::milliseconds pause) {
+        BIO* wire = SSL_get_wbio(ssl_);
+        BIO_up_ref(wire);
+        BIO* record = BIO_new(BIO_s_mem());
+        SSL_set0_wbio(ssl_, record);
+        size_t written = 0;
+        SSL_write_ex(ssl_, bytes.data(), bytes.size(), &written);
+        char* data = nullptr;
+        const long size = BIO_get_mem_data(record, &data);
+        const std::string raw(data, static_cast<size_t>(size));
+        SSL_set0_wbio(ssl_, wire);
+        plain_.Trickle(raw, pause);
+    }
+    // The connection ends without close_notify, as if it had been cut on its way.
+    void EndWithoutCloseNotify() { SSL_set_quiet_shutdown(ssl_, 1); }
+    // Asks the client for a new handshake (TLS 1.2); true when the client went through with
+    // it. The client's handshake messages are taken in by a read that then waits 200 ms for
+    // data that does not come.
+    bool Renegotiate() {
+        if (SSL_renegotiate(ssl_) != 1 || SSL_do_handshake(ssl_) != 1) return false;
+        timeval shortWait{0, 200000}, usual{10, 0};
+        ::setsockopt(plain_.Fd(), SOL_SOCKET, SO_RCVTIMEO, &shortWait, sizeof shortWait);
+        char c;
+        size_t n;
+        SSL_read_ex(ssl_, &c, 1, &n);
+        ::setsockopt(plain_.Fd(), SOL_SOCKET, SO_RCVTIMEO, &usual, sizeof usual);
+        ERR_clear_error();
+        return SSL_renegotiate_pending(ssl_) == 0;
+    }
     // Waits until the client closes its side (or the 10-second receive limit passes).
     void WaitForClose() {
         char c;
@@ -144,6 +174,7 @@ class TlsPeer {
 
   private:
     SSL* ssl_;
+    Peer& plain_;
     std::string request_;
 };
 
@@ -169,6 +200,8 @@ class TlsCaptureServer {
 
     uint16_t Port() const { return server_->Port(); }
     void Stop() { server_->Stop(); }
+    // TLS 1.2 at most: the version in which a server can ask for a renegotiation.
+    void LimitToTls12() { SSL_CTX_set_max_proto_version(ctx_.get(), TLS1_2_VERSION); }
     int Connections() const { return server_->Connections(); }
     // One entry per connection whose handshake succeeded.
     std::vector<std::string> Requests() const {
@@ -196,7 +229,7 @@ class TlsCaptureServer {
             ERR_clear_error();
             return;
         }
-        TlsPeer tls(ssl.get());
+        TlsPeer tls(ssl.get(), peer);
         tls.ReadRequest();
         {
             std::lock_guard lock(mutex_);
