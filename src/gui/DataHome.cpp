@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include "core/build_info.h"
@@ -23,7 +24,13 @@ QString MenuDataDirectory() {
 
 void PrepareDataDirectory(const QString& dir, const QStringList& exampleDirs) {
     const QDir data(dir);
-    if (!data.mkpath(QStringLiteral("."))) return;
+    // A folder made here holds the search history and the proxy user: the user's alone.
+    // A folder that exists keeps the mode its owner gave it.
+    if (!data.exists() && !(QDir().mkpath(QFileInfo(data.absolutePath()).path()) &&
+                            QDir().mkdir(data.absolutePath(),
+                                         QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))) {
+        return;
+    }
     const QString target = data.filePath(kEngineFileName);
     if (QFile::exists(target)) return;
     for (const QString& from : exampleDirs) {

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+#include <filesystem>
 
 #include "gui/DataHome.h"
 #include "gui/DesignScale.h"
@@ -229,6 +230,9 @@ class StartupTest : public QObject {
             QVERIFY2(script.texts().isEmpty(), qPrintable(script.texts().join(u'|')));
             QCOMPARE(shell.windows().Form1->EngineTable[1].Name, std::string("Wikipedia (de)"));
             QVERIFY(QFileInfo(dir + QStringLiteral("/ENGINES.CFG")).isWritable());
+            // Made here: for the user alone, whatever the umask.
+            QCOMPARE(std::filesystem::status(QFile::encodeName(dir).toStdString()).permissions(),
+                     std::filesystem::perms::owner_all);
         }
         {
             DataDir data;

@@ -1,6 +1,7 @@
 #include "core/launch/go_to_web.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 #include "core/platform/file.h"
@@ -86,7 +87,11 @@ std::string ExecFormBrowser(const std::string& command) {
         program = line.substr(0, after);
     }
     if (program.empty()) return {};
-    if (!HasDirectoryPart(program)) program = SearchProgramPath(program, std::getenv("PATH"));
+    // A bare name not on the search path is still handed to the shell, as registered.
+    if (!HasDirectoryPart(program)) {
+        if (std::string found = SearchProgramPath(program, std::getenv("PATH")); !found.empty())
+            program = std::move(found);
+    }
     BrowserParams = CleanBrowserParams(std::string_view(line).substr(after));
     return program;
 }
@@ -129,7 +134,7 @@ std::string CleanBrowserParams(std::string_view text) {
 }
 
 std::string SearchProgramPath(const std::string& name, const char* searchPath) {
-    if (name.empty() || HasDirectoryPart(name) || !searchPath) return name;
+    if (name.empty() || !searchPath) return {};
     const std::string_view list = searchPath;
     size_t start = 0;
     while (start <= list.size()) {
@@ -137,13 +142,11 @@ std::string SearchProgramPath(const std::string& name, const char* searchPath) {
         if (end == std::string_view::npos) end = list.size();
         const std::string dir(list.substr(start, end - start));
         start = end + 1;
-        // An empty entry would mean the current folder; a launcher should not run what
-        // happens to lie there.
-        if (dir.empty()) continue;
+        if (!std::filesystem::path(dir).is_absolute()) continue;
         const std::string candidate = dir + kPathSeparator + name;
         if (IsExecutableFile(candidate)) return candidate;
     }
-    return name;
+    return {};
 }
 
 void StartProgram(ShellStarter& shell, const std::string& program, const std::string& parameters,
@@ -180,10 +183,11 @@ bool TGoToWeb::SendMail() { return StartBrowser("mailto:" + email_ + "?subject="
 
 namespace {
 
-// A configured path naming a folder is made absolute against the current folder; a bare
-// name is left to the shell's own search.
+// A configured program that is not an absolute path is looked for on the search path only:
+// the current folder and the data folder may be someone else's, and so may what lies there.
 std::string ConfiguredBrowserProgram(const std::string& browserPath) {
-    return HasDirectoryPart(browserPath) ? AbsolutePath(browserPath) : browserPath;
+    if (std::filesystem::path(browserPath).is_absolute()) return browserPath;
+    return SearchProgramPath(browserPath, std::getenv("PATH"));
 }
 
 }  // namespace
@@ -199,8 +203,8 @@ bool ShowResultButtonClick(const std::string& dataDirectory, const std::string& 
 
     if (!browserPath.empty()) {
         ShellStarter& shell = goToWeb1.Shell();
-        StartProgram(shell, ConfiguredBrowserProgram(browserPath), shell.QuoteArgument(page),
-                     ShowMode::Normal);
+        if (const std::string program = ConfiguredBrowserProgram(browserPath); !program.empty())
+            StartProgram(shell, program, shell.QuoteArgument(page), ShowMode::Normal);
         return false;
     }
     goToWeb1.SetUrl(page);

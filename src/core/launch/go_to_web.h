@@ -26,7 +26,9 @@ std::string FindBrowserCommand(RegistryView& registry);
 // double quotes removed, every %-code up to the next blank removed, trimmed again.
 std::string CleanBrowserParams(std::string_view text);
 
-// Looks a bare program name up in a PATH-style list; the name unchanged when not found.
+// Looks a relative program path (a bare name, or one with folders) up in the absolute
+// folders of a PATH-style list; empty when none holds it. Relative entries (the empty one,
+// ".") are passed over: what lies in the current folder is not ours to run.
 std::string SearchProgramPath(const std::string& name, const char* searchPath);
 
 // Asks the shell to start a program; the outcome is not reported.

@@ -6,8 +6,10 @@
 #include <sys/types.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <thread>
 
+#include "core/launch/go_to_web.h"
 #include "core/launch/shell.h"
 
 extern char** environ;
@@ -39,11 +41,15 @@ class PosixSpawnShell : public ShellStarter {
         posix_spawnattr_setsigdefault(&attr, &all);
         posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
+        // A bare name is looked for in the absolute folders of PATH only, never in the
+        // current folder that an empty or "." entry would mean.
+        const std::string path = program.find('/') != std::string::npos
+                                     ? program
+                                     : SearchProgramPath(program, std::getenv("PATH"));
         pid_t pid = 0;
-        const bool hasPath = program.find('/') != std::string::npos;
-        const int rc =
-            hasPath ? posix_spawn(&pid, program.c_str(), nullptr, &attr, argv.data(), environ)
-                    : posix_spawnp(&pid, program.c_str(), nullptr, &attr, argv.data(), environ);
+        const int rc = path.empty()
+                           ? ENOENT
+                           : posix_spawn(&pid, path.c_str(), nullptr, &attr, argv.data(), environ);
         posix_spawnattr_destroy(&attr);
         if (rc != 0) return false;
 

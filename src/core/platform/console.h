@@ -11,7 +11,8 @@ namespace findlark {
 // become "?"; bytes that do not decode stay as they are.
 std::string FromTerminal(std::string_view text);
 // A core text for the terminal: as it stands where the terminal speaks Latin-1 or
-// Windows-1252, in the terminal's encoding otherwise.
+// Windows-1252, in the terminal's encoding otherwise; its control bytes shown as "?"
+// (ShowControlBytes).
 std::string ToTerminal(std::string_view text);
 // A UTF-8 text for the terminal, as ToTerminal does for a core text.
 std::string Utf8ToTerminal(std::string_view text);

@@ -5,6 +5,7 @@
 
 #include "core/platform/console.h"
 #include "core/text/cp1252.h"
+#include "core/text/text.h"
 
 namespace findlark {
 
@@ -31,13 +32,13 @@ std::string FromTerminal(std::string_view text) {
 }
 
 std::string ToTerminal(std::string_view text) {
-    if (LocaleCharset() == Charset::Latin) return std::string(text);
-    return Cp1252ToUtf8(text);
+    if (LocaleCharset() == Charset::Latin) return ShowControlBytes(text);
+    return Cp1252ToUtf8(ShowControlBytes(text));
 }
 
 std::string Utf8ToTerminal(std::string_view text) {
-    if (LocaleCharset() == Charset::Latin) return Utf8ToCp1252(text);
-    return std::string(text);
+    if (LocaleCharset() == Charset::Latin) return Utf8ToCp1252(ShowControlBytes(text));
+    return ShowControlBytes(text);
 }
 
 bool IsTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) != 0; }

@@ -5,6 +5,7 @@
 
 #include "core/platform/console.h"
 #include "core/platform/wide_win.h"
+#include "core/text/text.h"
 
 namespace findlark {
 
@@ -40,13 +41,14 @@ std::string FromTerminal(std::string_view text) {
 
 std::string ToTerminal(std::string_view text) {
     const UINT codePage = OutputCodePage();
-    if (codePage == 1252) return std::string(text);
-    return Encode(ToWide(text), codePage);
+    if (codePage == 1252) return ShowControlBytes(text);
+    return Encode(ToWide(ShowControlBytes(text)), codePage);
 }
 
-std::string Utf8ToTerminal(std::string_view text) {
+std::string Utf8ToTerminal(std::string_view shown) {
+    const std::string text = ShowControlBytes(shown);
     const UINT codePage = OutputCodePage();
-    if (codePage == CP_UTF8 || text.empty()) return std::string(text);
+    if (codePage == CP_UTF8 || text.empty()) return text;
     const int size =
         MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring wide(static_cast<size_t>(std::max(size, 0)), L'\0');

@@ -1,6 +1,7 @@
 #pragma once
-// The authorities a TLS connection trusts: the system's store, or the file or folder that
-// SSL_CERT_FILE or SSL_CERT_DIR names for this process instead.
+// The authorities a TLS connection trusts: the system's store. On POSIX it is a file and a
+// folder, and SSL_CERT_FILE and SSL_CERT_DIR each name one in place of its default, so
+// setting only one of them keeps the other default.
 struct ssl_ctx_st;
 
 namespace findlark {

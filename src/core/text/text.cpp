@@ -8,6 +8,15 @@ std::string UpperAscii(std::string_view text) {
     return out;
 }
 
+std::string ShowControlBytes(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b < 0x20 && c != '\t' && c != '\n') || b == 0x7F) c = '?';
+    }
+    return out;
+}
+
 std::string TrimLeft(std::string_view text) {
     size_t b = 0;
     while (b < text.size() && IsTrimmable(text[b])) ++b;

@@ -14,6 +14,11 @@ std::string UpperAscii(std::string_view text);
 inline char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 inline bool IsTrimmable(char c) { return static_cast<unsigned char>(c) <= 32; }
+// Control bytes of a remote text could drive a terminal (its title, the screen, the
+// clipboard through OSC 52): each is shown as "?", DEL too. Tabs stay, and so do the line
+// feeds of our own multi-line messages (a line of an answer holds none).
+std::string ShowControlBytes(std::string_view text);
+
 std::string TrimLeft(std::string_view text);
 std::string TrimRight(std::string_view text);
 std::string Trim(std::string_view text);

@@ -213,16 +213,31 @@ TEST_F(ShowResults, WithoutAPageSaysSoAndStartsNothing) {
 }
 
 TEST_F(ShowResults, AConfiguredBrowserGetsThePageAloneAndTheRegistryIsNotAsked) {
+    // A relative path is found on PATH only: the programs in the working folder (which is
+    // the data folder here) and the relative PATH entries are never started.
+    TempDir programs;
+    const std::string firefox = programs.Write("firefox", "#!/bin/sh\n");
+    const std::string run = programs.Write("bin/run", "#!/bin/sh\n");
+    data.Write("werkzeug", "#!/bin/sh\n");
+    for (const std::string& file : {firefox, run, data.str() + "/werkzeug"})
+        std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(data.str());
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (".::" + programs.str() + ":bin").c_str(), 1);
+
     shell.answer = false;  // its outcome is not examined
-    EXPECT_FALSE(Click("/opt/browser/run"));
-    EXPECT_FALSE(Click("firefox"));
-    EXPECT_FALSE(Click("bin/run"));
+    for (const char* configured :
+         {"/opt/browser/run", "firefox", "bin/run", "./werkzeug", "werkzeug", "nowhere"})
+        EXPECT_FALSE(Click(configured)) << configured;
+    ::setenv("PATH", oldPath.c_str(), 1);
+    std::filesystem::current_path(cwd);
     ASSERT_EQ(shell.calls.size(), 3u);
     EXPECT_EQ(shell.calls[0].program, "/opt/browser/run");
     EXPECT_EQ(shell.calls[0].parameters, page);
     EXPECT_EQ(shell.calls[0].mode, ShowMode::Normal);
-    EXPECT_EQ(shell.calls[1].program, "firefox");
-    EXPECT_EQ(shell.calls[2].program, (std::filesystem::current_path() / "bin/run").string());
+    EXPECT_EQ(shell.calls[1].program, firefox);
+    EXPECT_EQ(shell.calls[2].program, run);
     EXPECT_TRUE(notices.empty());
     EXPECT_EQ(registry.OpenCalls(), 0u);
 }

@@ -2,13 +2,15 @@
 """A hostile search engine for the CLI tests and the memory benchmark: an HTTP/1.0 server on
 127.0.0.1 whose GET answer is a body of many megabytes, or one that never ends.
 
-    hostile_engine.py --data-dir DIR [--body-mb N] [--line N] [--lifetime SECONDS]
+    hostile_engine.py --data-dir DIR [--body-mb N] [--line N] [--page FILE] [--engines N]
+                      [--lifetime SECONDS]
 
 Writes DIR/ENGINES.CFG with one engine ("Feind", slot 1) pointing at the server, prints
 "port N" and serves until the lifetime (default 300 s) is over. The body starts with the
 engine's start marker, then lines of --line bytes (default 100, CR LF included), --body-mb
-megabytes in all (default 0: until the client goes away). Every request line is appended,
-as received, to DIR/requests.log.
+megabytes in all (default 0: until the client goes away); with --page, the body is that
+file's bytes instead. --engines N writes N such engines (slots 1 to N, "Feind1" ...; one
+"Feind" by default). Every request line is appended, as received, to DIR/requests.log.
 """
 import argparse
 import os
@@ -18,8 +20,8 @@ import threading
 import time
 
 
-def engine_block(port):
-    return ["Feind", "FALSE", "TRUE", "http://127.0.0.1:%d/find?q=" % port, "&x=1",
+def engine_block(port, name="Feind"):
+    return [name, "FALSE", "TRUE", "http://127.0.0.1:%d/find?q=" % port, "&x=1",
             "<!--start-->", "", "0", "0", "", "", "", "--"]
 
 
@@ -35,6 +37,11 @@ def serve(conn, args):
             log.write(head)
         if head.startswith(b"HEAD "):
             conn.sendall(b"HTTP/1.0 200 OK\r\n\r\n")
+            return
+        if args.page:
+            with open(args.page, "rb") as f:
+                page = f.read()
+            conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n" + page)
             return
         line = b"<P>" + b"x" * max(args.line - 5, 0) + b"\r\n"
         block = line * max(1, (1 << 20) // len(line))
@@ -54,16 +61,20 @@ def main():
     p.add_argument("--data-dir", required=True)
     p.add_argument("--body-mb", type=int, default=0)
     p.add_argument("--line", type=int, default=100)
+    p.add_argument("--page")
+    p.add_argument("--engines", type=int, default=0)
     p.add_argument("--lifetime", type=float, default=300)
     args = p.parse_args()
     os.makedirs(args.data_dir, exist_ok=True)
     s = socket.socket()
     s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     s.bind(("127.0.0.1", 0))
-    s.listen(8)
+    s.listen(64)
     port = s.getsockname()[1]
     with open(os.path.join(args.data_dir, "ENGINES.CFG"), "wb") as f:
-        f.write(("\r\n".join(engine_block(port)) + "\r\n").encode())
+        blocks = ([engine_block(port, "Feind%d" % k) for k in range(1, args.engines + 1)]
+                  if args.engines else [engine_block(port)])
+        f.write("".join("\r\n".join(b) + "\r\n" for b in blocks).encode())
     print("port", port, flush=True)
     s.settimeout(1)
     deadline = time.time() + args.lifetime
