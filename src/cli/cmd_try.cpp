@@ -68,9 +68,9 @@ void PrintSelection(const ResultSelectors& s, const SelectorOutcome& outcome) {
 
 int RunTry(const Args& given) {
     std::string dataDir;
-    const std::optional<CommandLine> line = ReadArguments("try", given, dataDir);
-    if (!line) return kExitUsage;
-    const Args& args = line->operands;
+    const std::optional<CommandLine> arguments = ReadArguments("try", given, dataDir);
+    if (!arguments) return kExitUsage;
+    const Args& args = arguments->operands;
     if (args.empty()) return TryUsage("which slot?");
     const auto slotNumber = ParseWholeNumber(args.front());
     if (!slotNumber || *slotNumber < 1 || *slotNumber > kEngineSlots)

@@ -239,16 +239,16 @@ size_t OccurrenceCounter::Count(std::string_view text) const {
 // for the word's first and last character; only where both stand is the rest compared.
 size_t OccurrenceCounter::Find(std::string_view text, size_t from) const {
     const size_t m = word_.size();
-    auto lanes = [&](size_t k) { return Load16(reinterpret_cast<const char*>(lanes_[k].data())); };
-    const Bytes16 first = lanes(kFirstChar), firstFold = lanes(kFirstFold), last = lanes(kLastChar),
-                  lastFold = lanes(kLastFold);
+    auto lane = [&](size_t k) { return Load16(reinterpret_cast<const char*>(lanes_[k].data())); };
+    const Bytes16 first = lane(kFirstChar), firstFold = lane(kFirstFold), last = lane(kLastChar),
+                  lastFold = lane(kLastFold);
     auto at = [&](size_t i) { return upper_ ? UpperAscii(text[i]) : text[i]; };
     // The first sixteen characters are compared at once where the text holds sixteen bytes.
     auto matchesAt = [&](size_t i) {
         size_t k = 0;
         if (i + 16 <= text.size()) {
-            const Bytes16 b = Load16(text.data() + i) | lanes(kHeadFold);
-            if ((LaneBits(b == lanes(kHead)) & headLanes_) != headLanes_) return false;
+            const Bytes16 b = Load16(text.data() + i) | lane(kHeadFold);
+            if ((LaneBits(b == lane(kHead)) & headLanes_) != headLanes_) return false;
             k = 16;
         }
         while (k < m && at(i + k) == word_[k]) ++k;
@@ -261,9 +261,9 @@ size_t OccurrenceCounter::Find(std::string_view text, size_t from) const {
                       b = Load16(text.data() + i + m - 1) | lastFold;
         return LaneBits((a == first) & (b == last));
     };
-    auto firstMatch = [&](size_t i, unsigned lanes) {
-        for (; lanes != 0; lanes &= lanes - 1)
-            if (const size_t k = i + static_cast<size_t>(std::countr_zero(lanes)); matchesAt(k))
+    auto firstMatch = [&](size_t i, unsigned mask) {
+        for (; mask != 0; mask &= mask - 1)
+            if (const size_t k = i + static_cast<size_t>(std::countr_zero(mask)); matchesAt(k))
                 return k;
         return std::string_view::npos;
     };
