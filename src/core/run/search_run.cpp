@@ -13,8 +13,8 @@
 namespace findlark {
 
 namespace {
-constexpr uint16_t kFirstEngineTimeout =
-    240;  // seconds of silence the first engine of a program run gets
+// Seconds of silence the first engine of a program run gets while a dial-up line comes up.
+constexpr uint16_t kFirstEngineTimeout = 240;
 constexpr uint16_t kFailureWaitTicks = 3;
 // How long the driver waits for a given-up worker before it goes back to the window's events.
 constexpr std::chrono::milliseconds kGiveUpGrace{50};
@@ -82,7 +82,7 @@ void SearchRun::Run() {
         Finish(record);
         return;
     }
-    if (FirstSearch) settings_.ActiveTimeout = kFirstEngineTimeout;
+    if (FirstEngineWaits()) settings_.ActiveTimeout = kFirstEngineTimeout;
 
     // The engines, one after another.
     for (int slot = 1; slot <= kEngineSlots && !outcome_.endedByFailure; ++slot) {
@@ -241,7 +241,7 @@ struct SearchRun::Lanes {
 
 void SearchRun::RunParallel(SearchRecord& record, const std::string& words) {
     Lanes lanes;
-    lanes.firstEngine = FirstSearch;
+    lanes.firstEngine = FirstEngineWaits();
     lanes.ticksSeen = watchdog_.ElapsedSeconds;
     for (;;) {
         StartLanes(lanes, words);

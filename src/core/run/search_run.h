@@ -148,6 +148,9 @@ class SearchRun {
                  std::string_view contentType, std::string_view pageAddress);
     void Fail(const FileFailure& failure);
     void Finish(SearchRecord& record);
+    // The first engine of the first search waits long only while a dial-up connection is
+    // asked for: the allowance is for the line coming up, and every CLI search is a first one.
+    bool FirstEngineWaits() const { return FirstSearch && settings_.Record.RasUse; }
 
     SearchFrontEnd& fe_;
     std::string dataDirectory_;

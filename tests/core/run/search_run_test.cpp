@@ -444,13 +444,18 @@ TEST_F(SearchRunTest, ErrorAutoSkipsAfterTwoThreeTickWaits) {
     EXPECT_TRUE(FileExists(PageFilePath(dir(), Archive().at(0).EntryPageIds[1])));
 }
 
-TEST_F(SearchRunTest, SilentEngineTimesOutAt31TicksAndTheFirstEngineOfTheFirstSearchGets240) {
+// The first engine of the first search gets 240 ticks only while a dial-up connection is
+// asked for; otherwise it gets the configured time-out like every other.
+class FirstEngineAllowance : public SearchRunTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FirstEngineAllowance, HoldsOnlyWhileDialUpIsTicked) {
+    const bool dialUp = GetParam();
     CaptureServer silent(testing::Silence());
     AddEngine(1, "Alpha", silent);
     AddEngine(2, "Beta", silent);
     fe.record.TimeoutSeconds = 30;
+    fe.record.RasUse = dialUp;
     run.FirstSearch = true;
-    std::vector<int> starts;
     fe.choices = {TransferChoice::Skip, TransferChoice::Skip};
     run.Start();
     // The error dialog comes 3 ticks after the time-out.
@@ -459,14 +464,20 @@ TEST_F(SearchRunTest, SilentEngineTimesOutAt31TicksAndTheFirstEngineOfTheFirstSe
         if (l.rfind("error ", 0) == 0) errors.push_back(l);
     }
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(errors[0], "error 5 at 244");  // 241 ticks of silence, then 3
-    EXPECT_EQ(errors[1], "error 5 at " + std::to_string(244 + 31 + 3));
+    const int first = dialUp ? 244 : 34;  // 241 (or 31) ticks of silence, then 3
+    EXPECT_EQ(errors[0], "error 5 at " + std::to_string(first));
+    EXPECT_EQ(errors[1], "error 5 at " + std::to_string(first + 31 + 3));
     // A later search uses the configured limit from its first engine on.
     fe.log.clear();
     fe.choices = {TransferChoice::Abort};
     run.Start();
     EXPECT_EQ(Count("error 5 at 34"), 1u) << ::testing::PrintToString(fe.log);
 }
+
+INSTANTIATE_TEST_SUITE_P(DialUp, FirstEngineAllowance, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Ticked" : "Unticked");
+                         });
 
 TEST_F(SearchRunTest, AnEngineThatTricklesEveryTwentyTicksNeverTimesOut) {
     std::counting_semaphore<64> send(0);
@@ -746,6 +757,7 @@ TEST_F(SearchRunTest, InAParallelRunASilentEngineTimesOutOnItsOwn) {
     AddEngine(3, "Gamma", silent);
     AddEngine(4, "Delta", c);
     run.FirstSearch = true;
+    fe.record.RasUse = true;  // the allowance of a dial-up line
     run.Parallel = 36;
     fe.record.TimeoutSeconds = 10;
     run.Start();
