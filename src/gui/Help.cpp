@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "core/launch/go_to_web.h"
 #include "gui/DataHome.h"
 #include "gui/DesktopOpener.h"
 #include "gui/ShowNotice.h"
@@ -27,7 +28,11 @@ void SetHelpSystem(std::unique_ptr<HelpSystem> help) { Current() = std::move(hel
 
 QStringList BrowserHelp::DefaultSearchDirs() { return InstalledDirs(QStringLiteral("help")); }
 
-BrowserHelp::BrowserHelp(QStringList searchDirs) : searchDirs_(std::move(searchDirs)) {}
+BrowserHelp::BrowserHelp(QStringList searchDirs, std::unique_ptr<RegistryView> registry,
+                         std::unique_ptr<ShellStarter> shell)
+    : searchDirs_(std::move(searchDirs)),
+      registry_(std::move(registry)),
+      shell_(std::move(shell)) {}
 
 QString BrowserHelp::PagePath() const {
     for (const QString& dir : searchDirs_) {
@@ -65,6 +70,12 @@ void BrowserHelp::ShowContext(int context) {
         ShowNotice(MissingPageMessage());
         return;
     }
+    const QByteArray address = url.toString(QUrl::FullyEncoded).toLatin1();
+    TGoToWeb browser(*registry_, *shell_);
+    browser.SetBrowserState(TBrowserState::gwNormal);
+    browser.SetUrl(address.toStdString());
+    if (browser.OpenUrl()) return;
+    // No registered browser: the desktop's opener shows the page, if not at its section.
     if (QDesktopServices::openUrl(url) || OpenWithDesktopOpener(url)) return;
     ShowNotice(OpenFailedMessage(url.toLocalFile()));
 }

@@ -7,6 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "core/launch/registry_view.h"
+#include "core/launch/shell.h"
+
 namespace findlark::gui {
 
 inline constexpr int kHelpContextMainWindow = 10;
@@ -30,7 +33,12 @@ class BrowserHelp : public HelpSystem {
     // Next to the program, then in the installed data folder.
     static QStringList DefaultSearchDirs();
 
-    explicit BrowserHelp(QStringList searchDirs = DefaultSearchDirs());
+    // The page goes to the browser registered for HTML files (found through `registry`,
+    // started through `shell`) as a file:// address with its anchor, which openers that
+    // take the address for a plain path would lose.
+    explicit BrowserHelp(QStringList searchDirs = DefaultSearchDirs(),
+                         std::unique_ptr<RegistryView> registry = MakePlatformRegistryView(),
+                         std::unique_ptr<ShellStarter> shell = MakePlatformShell());
     // The page's path, or empty when it is in none of the folders.
     QString PagePath() const;
     // The page at the anchor of `context`; empty when the page is missing.
@@ -42,6 +50,8 @@ class BrowserHelp : public HelpSystem {
 
   private:
     QStringList searchDirs_;
+    std::unique_ptr<RegistryView> registry_;
+    std::unique_ptr<ShellStarter> shell_;
 };
 
 // Records the contexts asked for; for tests.

@@ -52,23 +52,31 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
 
 // Shows folders, files ending in ".exe" in any case and, outside Windows, every file the
 // user may execute.
+// Under the first filter only folders and programs show: files with the .exe suffix on
+// Windows, executable files elsewhere, where programs have no suffix of their own.
 class ProgramFileFilter : public QSortFilterProxyModel {
   public:
-    using QSortFilterProxyModel::QSortFilterProxyModel;
+    explicit ProgramFileFilter(QFileDialog* dialog)
+        : QSortFilterProxyModel(dialog), dialog_(dialog) {
+        connect(dialog, &QFileDialog::filterSelected, this, [this] { invalidateFilter(); });
+    }
 
   protected:
     bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
         const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
         if (!files) return true;
+        if (dialog_->selectedNameFilter() != TForm3::BrowserFilters().constFirst()) return true;
         const QFileInfo info = files->fileInfo(files->index(row, 0, parent));
         if (info.isDir()) return true;
-        if (info.suffix().compare(QStringLiteral("exe"), Qt::CaseInsensitive) == 0) return true;
 #ifdef Q_OS_WIN
-        return false;
+        return info.suffix().compare(QStringLiteral("exe"), Qt::CaseInsensitive) == 0;
 #else
         return info.isExecutable();
 #endif
     }
+
+  private:
+    QFileDialog* dialog_;
 };
 
 }  // namespace
@@ -346,11 +354,11 @@ void TForm3::Button3Click() { reject(); }
 void TForm3::Button2Click() { Help().ShowContext(kHelpContextOptions); }
 
 QStringList TForm3::BrowserFilters() {
-    QStringList filters{QStringLiteral("EXE-Dateien (*.exe *.EXE)")};
-#ifndef Q_OS_WIN
-    filters << QStringLiteral("Programme (*)");
+#ifdef Q_OS_WIN
+    return {QStringLiteral("EXE-Dateien (*.exe *.EXE)")};
+#else
+    return {QStringLiteral("Programme (*)"), QStringLiteral("Alle Dateien (*)")};
 #endif
-    return filters;
 }
 
 QFileDialog* TForm3::MakeBrowserDialog() {

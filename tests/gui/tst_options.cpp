@@ -362,10 +362,12 @@ class OptionsTest : public QObject {
         QDir(dir.path()).mkdir(QStringLiteral("sub"));
 
         TForm3 d;
-        QCOMPARE(TForm3::BrowserFilters(), (QStringList{QStringLiteral("EXE-Dateien (*.exe *.EXE)"),
-                                                        QStringLiteral("Programme (*)")}));
+        QCOMPARE(TForm3::BrowserFilters(), (QStringList{QStringLiteral("Programme (*)"),
+                                                        QStringLiteral("Alle Dateien (*)")}));
         QFileDialog* picker = d.MakeBrowserDialog();
         QCOMPARE(picker->nameFilters(), TForm3::BrowserFilters());
+        // It opens on the programs.
+        QCOMPARE(picker->selectedNameFilter(), QStringLiteral("Programme (*)"));
         picker->setDirectory(dir.path());
         auto* proxy = qobject_cast<QSortFilterProxyModel*>(picker->proxyModel());
         QVERIFY(proxy);
@@ -382,10 +384,16 @@ class OptionsTest : public QObject {
             names.sort();
             return names;
         };
-        picker->selectNameFilter(TForm3::BrowserFilters()[1]);
-        QTRY_COMPARE(shown(), (QStringList{"OTHER.EXE", "browser.exe", "firefox", "sub"}));
-        picker->selectNameFilter(TForm3::BrowserFilters()[0]);
-        QTRY_COMPARE(shown(), (QStringList{"OTHER.EXE", "browser.exe", "sub"}));
+        QTRY_COMPARE(shown(), (QStringList{"firefox", "sub"}));
+        // The user picks the other filter in the dialog's list.
+        auto* types = picker->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        QVERIFY(types);
+        QTest::keyClick(types, Qt::Key_Down);
+        QCOMPARE(picker->selectedNameFilter(), QStringLiteral("Alle Dateien (*)"));
+        QTRY_COMPARE(shown(),
+                     (QStringList{"OTHER.EXE", "browser.exe", "firefox", "notes.txt", "sub"}));
+        QTest::keyClick(types, Qt::Key_Up);
+        QTRY_COMPARE(shown(), (QStringList{"firefox", "sub"}));
         delete picker;
     }
 

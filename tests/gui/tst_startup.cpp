@@ -8,6 +8,7 @@
 #include <QtTest>
 #include <filesystem>
 
+#include "core/launch/memory_registry.h"
 #include "gui/DataHome.h"
 #include "gui/DesignScale.h"
 #include "gui/Help.h"
@@ -19,6 +20,7 @@
 #include "gui_fixture.h"
 #include "test_config.h"
 
+using namespace findlark;
 using namespace findlark::gui;
 using namespace findlark::gui::testing;
 
@@ -183,7 +185,9 @@ class StartupTest : public QObject {
         qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
 
         ScriptedNotices script;
-        BrowserHelp help(kShippedHelp);
+        // No browser registered for HTML files: the desktop's opener gets the page.
+        BrowserHelp help(kShippedHelp, std::make_unique<MemoryRegistryView>(CommandForm::Exec),
+                         std::make_unique<RecordingShell>());
         help.ShowContext(kHelpContextOptions);
         qputenv("PATH", path);
         QTRY_VERIFY(QFile::exists(opened));
@@ -194,6 +198,39 @@ class StartupTest : public QObject {
         QVERIFY(help.PageUrl(kHelpContextOptions)
                     .toString()
                     .endsWith(QStringLiteral("findlark-hilfe.html#130")));
+        QVERIFY(script.texts().isEmpty());
+    }
+
+    // The registered browser gets the page as a file:// address with the anchor of the
+    // context, not as a plain path that would lose it.
+    void helpGoesToTheRegisteredBrowserAtItsAnchor() {
+        QTemporaryDir bin;
+        const QString browser = bin.filePath(QStringLiteral("browser"));
+        QFile program(browser);
+        QVERIFY(program.open(QIODevice::WriteOnly));
+        program.write("#!/bin/sh\n");
+        program.close();
+        program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        auto registry = std::make_unique<MemoryRegistryView>(CommandForm::Exec);
+        registry->SetDefaultValue(".HTM", "htmlfile");
+        registry->SetDefaultValue("htmlfile\\shell\\open\\command",
+                                  QFile::encodeName(browser).toStdString() + " %u");
+        auto shell = std::make_unique<RecordingShell>();
+        RecordingShell* calls = shell.get();
+
+        ScriptedNotices script;
+        BrowserHelp help(kShippedHelp, std::move(registry), std::move(shell));
+        help.ShowContext(kHelpContextOptions);
+        QCOMPARE(calls->calls.size(), size_t{1});
+        QCOMPARE(QFile::decodeName(calls->calls[0].program.c_str()), browser);
+        // One parameter, quoted for the shell's split.
+        const std::optional<std::vector<std::string>> words =
+            SplitShellWords(calls->calls[0].parameters);
+        QVERIFY(words && words->size() == 1);
+        const QString address = QString::fromStdString(words->front());
+        QCOMPARE(address, help.PageUrl(kHelpContextOptions).toString(QUrl::FullyEncoded));
+        QVERIFY(address.startsWith(QStringLiteral("file:///")));
+        QVERIFY(address.endsWith(QStringLiteral("findlark-hilfe.html#130")));
         QVERIFY(script.texts().isEmpty());
     }
 
