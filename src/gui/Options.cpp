@@ -332,18 +332,6 @@ void TForm3::showEvent(QShowEvent* event) {
     }
 }
 
-void TForm3::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        // Esc closes only from the apply button or from the dialog itself; in the fields,
-        // lists and check boxes it does nothing.
-        QWidget* focus = focusWidget();
-        if (focus == nullptr || focus == this || focus == Button1) Button3Click();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
 void TForm3::Button1Click() {
     if (collect_ && !collect_()) return;  // the message was shown; the dialog stays open
     accept();

@@ -125,7 +125,6 @@ class TForm3 : public QDialog {
 
   protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void CreateControls();

@@ -13,7 +13,7 @@ namespace findlark::gui {
 
 TForm5::TForm5(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::MSWindowsFixedSizeDialogHint) {
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("Form5"));
     const DesignScale s(ScreenPixelsPerInchNow());
     setFixedSize(s.size(kClientWidth, kClientHeight));

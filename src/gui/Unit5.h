@@ -32,8 +32,8 @@ class TForm5 : public QDialog {
     QPushButton* Button2;
 
   public slots:
-    // The hint has no close box; only its two buttons end it.
-    void reject() override {}
+    // Esc and the close box do what "Einstellungen später durchführen" does.
+    void reject() override { Button2Click(); }
 
   protected:
     void showEvent(QShowEvent* event) override;

@@ -384,6 +384,8 @@ bool TForm1::event(QEvent* event) {
 
 void TForm1::FormActivateFirstTime() {
     LoadSettings(DataDirectory + "ZEB.CFG");
+    // The remembered words are selected, so that typing replaces them.
+    Edit1->selectAll();
     emit firstActivation();
 }
 

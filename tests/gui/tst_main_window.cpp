@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "core/settings/settings_file.h"
 #include "gui/DesignScale.h"
 #include "gui/Help.h"
 #include "gui/Info.h"
@@ -445,6 +446,21 @@ class MainWindowTest : public QObject {
         QTest::mouseClick(form->HelpButton, Qt::LeftButton);
         QCOMPARE(seen->shown, std::vector<int>{10});
         SetHelpSystem(nullptr);
+    }
+
+    // The remembered search words come up selected: typed words replace them.
+    void rememberedWordsAreReplacedByTyping() {
+        DataDir data;
+        data.writeEngines({"Alpha"});
+        findlark::SettingsRecord record = findlark::DefaultSettingsRecord();
+        record.SearchWords = "Hausboot mieten";
+        QVERIFY(findlark::WriteSettingsFile(data.path() + "/ZEB.CFG", record));
+        auto form = MakeForm(data, 120);
+        QVERIFY(ShowSettled(*form));
+        QCOMPARE(form->Edit1->text(), QStringLiteral("Hausboot mieten"));
+        QCOMPARE(QApplication::focusWidget(), form->Edit1);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Haus"));
+        QCOMPARE(form->Edit1->text(), QStringLiteral("Haus"));
     }
 
     // LoadSettings runs at the first activation only: not again after a modal dialog.

@@ -305,18 +305,19 @@ class OptionsTest : public QObject {
         QVERIFY(d.strip->isChecked());
     }
 
-    void escapeClosesOnlyFromTheApplyButtonOrTheDialog_data() {
+    // Esc cancels wherever the focus is, as "&Abbrechen" does: nothing is collected.
+    void escapeCancelsFromEveryControl_data() {
         QTest::addColumn<QString>("focus");
-        QTest::addColumn<bool>("closes");
-        QTest::newRow("apply button") << "Button1" << true;
-        QTest::newRow("no control") << "" << true;
-        QTest::newRow("browser field") << "Edit2" << false;
-        QTest::newRow("check box") << "storeResult" << false;
-        QTest::newRow("cancel button") << "Button3" << false;
+        QTest::newRow("apply button") << "Button1";
+        QTest::newRow("no control") << "";
+        QTest::newRow("browser field") << "Edit2";
+        QTest::newRow("check box") << "storeResult";
+        QTest::newRow("cancel button") << "Button3";
+        QTest::newRow("time-out field") << "Edit1";
     }
-    void escapeClosesOnlyFromTheApplyButtonOrTheDialog() {
+    void escapeCancelsFromEveryControl() {
         QFETCH(QString, focus);
-        QFETCH(bool, closes);
+        const bool closes = true;
         TForm3 d;
         int collected = 0;
         d.setSettingsHandlers({}, [&] { return ++collected > 0; });

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 #include <filesystem>
 
@@ -111,7 +112,7 @@ class StartupTest : public QObject {
     }
 
     // "Einstellungen sofort durchführen" opens the Options dialog with the hint still up;
-    // the title bar offers no way out, nor does Esc.
+    // Esc and the close box end the hint as "Einstellungen später durchführen" does.
     void firstStartHint() {
         PixelsPerInchPin pin(120);
         TForm5 hint;
@@ -123,7 +124,7 @@ class StartupTest : public QObject {
         QVERIFY(
             hint.Label2->text().startsWith(QStringLiteral("Bevor Sie das Programm nutzen können")));
         QVERIFY(hint.Label3->text().endsWith(QStringLiteral("indem Sie auf OPTIONEN klicken.")));
-        QVERIFY(!(hint.windowFlags() & Qt::WindowCloseButtonHint));
+        QVERIFY(hint.windowFlags() & Qt::WindowCloseButtonHint);
 
         int optionsShown = 0;
         bool hintVisibleMeanwhile = false;
@@ -132,8 +133,6 @@ class StartupTest : public QObject {
             hintVisibleMeanwhile = hint.isVisible();
         });
         hint.show();
-        QTest::keyClick(&hint, Qt::Key_Escape);
-        QVERIFY(hint.isVisible());
         QTest::mouseClick(hint.Button1, Qt::LeftButton);
         QCOMPARE(optionsShown, 1);
         QVERIFY(hintVisibleMeanwhile);
@@ -143,6 +142,31 @@ class StartupTest : public QObject {
         QTest::mouseClick(hint.Button2, Qt::LeftButton);
         QVERIFY(!hint.isVisible());
         QCOMPARE(optionsShown, 1);
+    }
+
+    // Shown modally, as at a first start: Esc and the window manager's close request end it
+    // as the dismiss button does, without the Options dialog.
+    void firstStartHintEndsOnEscAndTheCloseBox_data() {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("Esc") << false;
+        QTest::newRow("close box") << true;
+    }
+    void firstStartHintEndsOnEscAndTheCloseBox() {
+        QFETCH(bool, closeBox);
+        TForm5 hint;
+        int optionsShown = 0;
+        hint.setShowOptions([&] { ++optionsShown; });
+        QTimer::singleShot(0, &hint, [&] {
+            if (closeBox) {
+                hint.windowHandle()->close();  // what the close box asks for
+            } else {
+                QTest::keyClick(&hint, Qt::Key_Escape);
+            }
+        });
+        QTimer::singleShot(5000, &hint, [&] { hint.done(42); });  // a hint that stayed
+        QCOMPARE(hint.exec(), int(QDialog::Rejected));
+        QCOMPARE(optionsShown, 0);
+        QVERIFY(!hint.isVisible());
     }
 
     // The help layer finds the shipped page and points at a context; without it, its own message.
