@@ -712,7 +712,7 @@ class OptionsTest : public QObject {
         stored.Reserved2215 = 0x15;
         QVERIFY(WriteSettingsFile(ZebPath(data), stored));
         MemoryCredentials credentials;
-        credentials.store->Store(kProxyPasswordKey, kProxyPasswordLabel,
+        credentials.store->Store(kUnboundProxyPasswordKey, kProxyPasswordLabel,
                                  "aus dem Schl\xFCsselbund");
 
         FindlarkShell::Options options;
@@ -736,8 +736,7 @@ class OptionsTest : public QObject {
         QVERIFY(bytes && bytes->size() == 2216);
         QCOMPARE(int((*bytes)[512]), 0);
         QCOMPARE(bytes->find("neu"), std::string::npos);
-        QCOMPARE(credentials.store->Secrets().at(std::string(kProxyPasswordKey)),
-                 std::string("neu"));
+        QCOMPARE(credentials.store->Secrets().at(ProxyPasswordKey(stored)), std::string("neu"));
         SettingsRecord back;
         QVERIFY(ReadSettingsFile(ZebPath(data), back));
         QCOMPARE(back.Reserved1280[7], uint8_t(0x77));

@@ -2,7 +2,7 @@
 
 namespace findlark {
 
-CredentialStatus MemoryCredentialStore::Lookup(std::string_view key, std::string& secret) {
+CredentialStatus MemoryCredentialStore::Lookup(const CredentialKey& key, std::string& secret) {
     if (!available_) return CredentialStatus::Unavailable;
     const auto it = secrets_.find(key);
     if (it == secrets_.end()) return CredentialStatus::NotFound;
@@ -10,14 +10,14 @@ CredentialStatus MemoryCredentialStore::Lookup(std::string_view key, std::string
     return CredentialStatus::Ok;
 }
 
-CredentialStatus MemoryCredentialStore::Store(std::string_view key, std::string_view,
+CredentialStatus MemoryCredentialStore::Store(const CredentialKey& key, std::string_view,
                                               std::string_view secret) {
     if (!available_) return CredentialStatus::Unavailable;
-    secrets_.insert_or_assign(std::string(key), std::string(secret));
+    secrets_.insert_or_assign(key, std::string(secret));
     return CredentialStatus::Ok;
 }
 
-CredentialStatus MemoryCredentialStore::Remove(std::string_view key) {
+CredentialStatus MemoryCredentialStore::Remove(const CredentialKey& key) {
     if (!available_) return CredentialStatus::Unavailable;
     const auto it = secrets_.find(key);
     if (it == secrets_.end()) return CredentialStatus::NotFound;

@@ -16,35 +16,40 @@ enum class CredentialStatus {
     Unavailable,  // no store answered (no session bus, no keyring, no answer in time)
 };
 
+// What a secret is filed under: named attributes, every one of which a look-up matches.
+// "key" names the kind of secret; the others tell secrets of that kind apart.
+using CredentialKey = std::map<std::string, std::string, std::less<>>;
+
 class CredentialStore {
   public:
     virtual ~CredentialStore() = default;
-    // Secrets are Windows-1252 bytes like every text of the core; `key` names the secret.
-    virtual CredentialStatus Lookup(std::string_view key, std::string& secret) = 0;
-    virtual CredentialStatus Store(std::string_view key, std::string_view label,
+    // Secrets are Windows-1252 bytes like every text of the core, and so are the attributes.
+    virtual CredentialStatus Lookup(const CredentialKey& key, std::string& secret) = 0;
+    virtual CredentialStatus Store(const CredentialKey& key, std::string_view label,
                                    std::string_view secret) = 0;
-    virtual CredentialStatus Remove(std::string_view key) = 0;
+    virtual CredentialStatus Remove(const CredentialKey& key) = 0;
 };
 
-// The key and the label under which the proxy password is filed.
-inline constexpr std::string_view kProxyPasswordKey = "proxy-password";
+// The label under which the proxy password is filed (its key: ProxyPasswordKey).
 inline constexpr std::string_view kProxyPasswordLabel = "Findlark: Passwort des Proxy-Servers";
+// Where earlier versions filed the proxy password, for every proxy and user alike.
+inline const CredentialKey kUnboundProxyPasswordKey{{"key", "proxy-password"}};
 
 // Keeps secrets in memory. Made unavailable, it answers like a missing store.
 class MemoryCredentialStore : public CredentialStore {
   public:
     explicit MemoryCredentialStore(bool available = true) : available_(available) {}
-    CredentialStatus Lookup(std::string_view key, std::string& secret) override;
-    CredentialStatus Store(std::string_view key, std::string_view label,
+    CredentialStatus Lookup(const CredentialKey& key, std::string& secret) override;
+    CredentialStatus Store(const CredentialKey& key, std::string_view label,
                            std::string_view secret) override;
-    CredentialStatus Remove(std::string_view key) override;
+    CredentialStatus Remove(const CredentialKey& key) override;
 
     void SetAvailable(bool available) { available_ = available; }
-    const std::map<std::string, std::string, std::less<>>& Secrets() const { return secrets_; }
+    const std::map<CredentialKey, std::string>& Secrets() const { return secrets_; }
 
   private:
     bool available_;
-    std::map<std::string, std::string, std::less<>> secrets_;
+    std::map<CredentialKey, std::string> secrets_;
 };
 
 // The platform's store for the current user: the Secret Service on Linux. Every call

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "core/settings/credential_store.h"
 #include "core/text/cp1252.h"
@@ -22,8 +24,12 @@ const SecretSchema* FindlarkSchema() {
         SecretSchema s{};
         s.name = "org.findlark.Credential";
         s.flags = SECRET_SCHEMA_NONE;
-        s.attributes[0].name = "key";
-        s.attributes[0].type = SECRET_SCHEMA_ATTRIBUTE_STRING;
+        // "key" names the kind of secret; a proxy password also has its proxy and user.
+        const char* const names[] = {"key", "host", "port", "user"};
+        for (size_t i = 0; i < std::size(names); ++i) {
+            s.attributes[i].name = names[i];
+            s.attributes[i].type = SECRET_SCHEMA_ATTRIBUTE_STRING;
+        }
         return s;
     }();
     return &schema;
@@ -40,6 +46,26 @@ bool SessionBusConfigured() {
     const std::string socket = std::string(runtime) + "/bus";
     return ::stat(socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
+
+// The attributes as libsecret takes them, in UTF-8; the table lives as long as the object.
+class Attributes {
+  public:
+    explicit Attributes(const CredentialKey& key) {
+        for (const auto& [name, value] : key) texts_.emplace_back(name, Cp1252ToUtf8(value));
+        for (const auto& [name, value] : texts_) {
+            g_hash_table_insert(table_, const_cast<char*>(name.c_str()),
+                                const_cast<char*>(value.c_str()));
+        }
+    }
+    ~Attributes() { g_hash_table_unref(table_); }
+    Attributes(const Attributes&) = delete;
+    Attributes& operator=(const Attributes&) = delete;
+    GHashTable* Table() const { return table_; }
+
+  private:
+    std::vector<std::pair<std::string, std::string>> texts_;
+    GHashTable* table_ = g_hash_table_new(g_str_hash, g_str_equal);
+};
 
 CredentialStatus Fail(GError* error) {
     g_error_free(error);
@@ -68,13 +94,14 @@ class SecretServiceStore : public CredentialStore {
   public:
     explicit SecretServiceStore(std::chrono::milliseconds deadline) : deadline_(deadline) {}
 
-    CredentialStatus Lookup(std::string_view key, std::string& secret) override {
+    CredentialStatus Lookup(const CredentialKey& key, std::string& secret) override {
         std::string found;
         const auto status = Run(
-            [key = std::string(key)](GCancellable* c, std::string& out) {
+            [key](GCancellable* c, std::string& out) {
                 GError* error = nullptr;
-                gchar* value = secret_password_lookup_sync(FindlarkSchema(), c, &error, "key",
-                                                           key.c_str(), nullptr);
+                const Attributes attributes(key);
+                gchar* value =
+                    secret_password_lookupv_sync(FindlarkSchema(), attributes.Table(), c, &error);
                 if (error) return Fail(error);
                 if (!value) return CredentialStatus::NotFound;
                 out = Utf8ToCp1252(value);
@@ -86,29 +113,31 @@ class SecretServiceStore : public CredentialStore {
         return status;
     }
 
-    CredentialStatus Store(std::string_view key, std::string_view label,
+    CredentialStatus Store(const CredentialKey& key, std::string_view label,
                            std::string_view secret) override {
         std::string unused;
         return Run(
-            [key = std::string(key), label = Cp1252ToUtf8(label), value = Cp1252ToUtf8(secret)](
-                GCancellable* c, std::string&) {
+            [key, label = Cp1252ToUtf8(label), value = Cp1252ToUtf8(secret)](GCancellable* c,
+                                                                             std::string&) {
                 GError* error = nullptr;
-                const gboolean stored = secret_password_store_sync(
-                    FindlarkSchema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(), c,
-                    &error, "key", key.c_str(), nullptr);
+                const Attributes attributes(key);
+                const gboolean stored = secret_password_storev_sync(
+                    FindlarkSchema(), attributes.Table(), SECRET_COLLECTION_DEFAULT, label.c_str(),
+                    value.c_str(), c, &error);
                 if (error) return Fail(error);
                 return stored ? CredentialStatus::Ok : CredentialStatus::Unavailable;
             },
             unused);
     }
 
-    CredentialStatus Remove(std::string_view key) override {
+    CredentialStatus Remove(const CredentialKey& key) override {
         std::string unused;
         return Run(
-            [key = std::string(key)](GCancellable* c, std::string&) {
+            [key](GCancellable* c, std::string&) {
                 GError* error = nullptr;
-                const gboolean removed = secret_password_clear_sync(FindlarkSchema(), c, &error,
-                                                                    "key", key.c_str(), nullptr);
+                const Attributes attributes(key);
+                const gboolean removed =
+                    secret_password_clearv_sync(FindlarkSchema(), attributes.Table(), c, &error);
                 if (error) return Fail(error);
                 return removed ? CredentialStatus::Ok : CredentialStatus::NotFound;
             },

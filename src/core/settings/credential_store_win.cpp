@@ -11,7 +11,16 @@ namespace findlark {
 
 namespace {
 
-std::wstring TargetName(std::string_view key) { return L"Findlark/" + ToWide(key); }
+// "Findlark/" and the kind of secret, then each other attribute as "/name=value": a key of
+// its kind alone names the credential earlier versions wrote.
+std::wstring TargetName(const CredentialKey& key) {
+    std::string name = "Findlark/";
+    if (const auto kind = key.find("key"); kind != key.end()) name += kind->second;
+    for (const auto& [attribute, value] : key) {
+        if (attribute != "key") name += "/" + attribute + "=" + value;
+    }
+    return ToWide(name);
+}
 
 CredentialStatus Failure() {
     return GetLastError() == ERROR_NOT_FOUND ? CredentialStatus::NotFound
@@ -21,7 +30,7 @@ CredentialStatus Failure() {
 // The Credential Manager answers at once; it has no daemon that could hang, so no deadline.
 class WindowsCredentialStore : public CredentialStore {
   public:
-    CredentialStatus Lookup(std::string_view key, std::string& secret) override {
+    CredentialStatus Lookup(const CredentialKey& key, std::string& secret) override {
         PCREDENTIALW found = nullptr;
         if (!CredReadW(TargetName(key).c_str(), CRED_TYPE_GENERIC, 0, &found)) return Failure();
         // Stored as UTF-16, as other programs that read it expect.
@@ -31,7 +40,7 @@ class WindowsCredentialStore : public CredentialStore {
         return CredentialStatus::Ok;
     }
 
-    CredentialStatus Store(std::string_view key, std::string_view label,
+    CredentialStatus Store(const CredentialKey& key, std::string_view label,
                            std::string_view secret) override {
         std::wstring target = TargetName(key);
         std::wstring comment = ToWide(label);
@@ -46,7 +55,7 @@ class WindowsCredentialStore : public CredentialStore {
         return CredWriteW(&credential, 0) ? CredentialStatus::Ok : Failure();
     }
 
-    CredentialStatus Remove(std::string_view key) override {
+    CredentialStatus Remove(const CredentialKey& key) override {
         return CredDeleteW(TargetName(key).c_str(), CRED_TYPE_GENERIC, 0) ? CredentialStatus::Ok
                                                                           : Failure();
     }

@@ -90,6 +90,7 @@ void AdoptSettings(SettingsState& state, const SettingsRecord& record) {
 bool LoadSettings(SettingsState& state, SettingsControls& c, EngineTable& engines,
                   const std::string& path, CredentialStore& store) {
     if (ReadSettingsFile(path, state.Record)) {
+        BindUnboundPassword(state.Record, store);
         TakeStoredPassword(state.Record, store);
         ApplySettings(state, c);
         for (int k = 1; k <= kEngineSlots; ++k) {

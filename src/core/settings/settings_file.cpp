@@ -1,5 +1,8 @@
 #include "core/settings/settings_file.h"
 
+#include <cctype>
+
+#include "core/net/ip_misc.h"
 #include "core/text/lines.h"
 #include "core/text/text.h"
 
@@ -17,15 +20,40 @@ FileResult WriteSettingsFile(const std::string& path, const SettingsRecord& reco
     return WriteFileAtomic(path, EncodeSettingsRecord(record));
 }
 
+CredentialKey ProxyPasswordKey(const SettingsRecord& record) {
+    // The proxy as the request finds it: host and port of the address, else the setting's port.
+    const UrlParts proxy = SplitUrl(record.ProxyUrl);
+    const uint16_t port = record.ProxyPort == 0 ? kDefaultProxyPort : record.ProxyPort;
+    std::string host = proxy.host;
+    for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return {{"key", "proxy-password-of"},
+            {"host", host},
+            {"port", proxy.port.empty() ? std::to_string(port) : proxy.port},
+            {"user", record.ProxyUser}};
+}
+
 void TakeStoredPassword(SettingsRecord& record, CredentialStore& store) {
     std::string secret;
-    if (store.Lookup(kProxyPasswordKey, secret) == CredentialStatus::Ok)
+    if (store.Lookup(ProxyPasswordKey(record), secret) == CredentialStatus::Ok)
         record.ProxyPassword = CutTo(secret, kSettingsTextCapacity);
 }
 
 CredentialStatus KeepPassword(const SettingsRecord& record, CredentialStore& store) {
-    if (record.ProxyPassword.empty()) return store.Remove(kProxyPasswordKey);
-    return store.Store(kProxyPasswordKey, kProxyPasswordLabel, record.ProxyPassword);
+    if (record.ProxyPassword.empty()) return store.Remove(ProxyPasswordKey(record));
+    return store.Store(ProxyPasswordKey(record), kProxyPasswordLabel, record.ProxyPassword);
+}
+
+void BindUnboundPassword(const SettingsRecord& record, CredentialStore& store) {
+    std::string secret;
+    if (store.Lookup(kUnboundProxyPasswordKey, secret) != CredentialStatus::Ok) return;
+    std::string bound;
+    const CredentialKey key = ProxyPasswordKey(record);
+    // A password filed for this proxy already is newer than the unbound one.
+    const CredentialStatus found = store.Lookup(key, bound);
+    if (found == CredentialStatus::NotFound &&
+        store.Store(key, kProxyPasswordLabel, secret) != CredentialStatus::Ok)
+        return;
+    if (found != CredentialStatus::Unavailable) store.Remove(kUnboundProxyPasswordKey);
 }
 
 LoadedSettings LoadSettingsFile(const std::string& path, CredentialStore& store) {

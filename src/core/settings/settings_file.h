@@ -19,11 +19,17 @@ bool ReadSettingsFile(const std::string& path, SettingsRecord& record);
 // leaves the old file or the new one. The password field is written empty.
 FileResult WriteSettingsFile(const std::string& path, const SettingsRecord& record);
 
+// The proxy password is filed under the proxy's host and port and the proxy user, so a
+// ZEB.CFG that names another proxy or user finds none.
+CredentialKey ProxyPasswordKey(const SettingsRecord& record);
 // The password from the store; when the store has none (or no store answers), the one the
 // file held, so files of older versions keep working.
 void TakeStoredPassword(SettingsRecord& record, CredentialStore& store);
 // Files the record's password in the store; an empty password removes the stored one.
 CredentialStatus KeepPassword(const SettingsRecord& record, CredentialStore& store);
+// Earlier versions filed the password for any proxy at all: it goes, once, to the proxy and
+// user of `record`. Only the window calls this, with the ZEB.CFG it keeps the password for.
+void BindUnboundPassword(const SettingsRecord& record, CredentialStore& store);
 
 struct LoadedSettings {
     SettingsRecord Record;

@@ -243,7 +243,7 @@ TEST(LoadSettings, WithoutAValidFileTakesTheDefaultsAndTicksEveryNamedEngine) {
         SettingsState state;
         state.Record.Reserved2215 = 9;
         MemoryCredentialStore store;
-        store.Store(kProxyPasswordKey, kProxyPasswordLabel, "im Speicher");
+        store.Store(ProxyPasswordKey(DefaultSettingsRecord()), kProxyPasswordLabel, "im Speicher");
 
         EXPECT_FALSE(LoadSettings(state, controls, engines, path, store)) << c.name;
         SettingsRecord expected = DefaultSettingsRecord();
@@ -314,7 +314,8 @@ TEST(LoadSettings, ThePasswordComesFromTheStoreElseFromTheFile) {
     };
     for (const auto& c : cases) {
         MemoryCredentialStore store;
-        if (c.stored) store.Store(kProxyPasswordKey, kProxyPasswordLabel, c.stored);
+        if (c.stored)
+            store.Store(ProxyPasswordKey(DefaultSettingsRecord()), kProxyPasswordLabel, c.stored);
         store.SetAvailable(c.available);
         FakeControls controls;
         EngineTable engines;
@@ -348,7 +349,7 @@ TEST(SaveSettings, WritesTheRecordWithoutThePasswordAndFilesThePasswordInTheStor
     ASSERT_EQ(bytes->size(), 2216u);
     EXPECT_EQ(bytes->find("Geheim"), std::string::npos);
     EXPECT_EQ((*bytes)[512], '\0');
-    EXPECT_EQ(store.Secrets().at(std::string(kProxyPasswordKey)), "Geheim\xE4");
+    EXPECT_EQ(store.Secrets().at(ProxyPasswordKey(state.Record)), "Geheim\xE4");
     EXPECT_EQ(state.Record.ProxyPassword, "Geheim\xE4") << "the search still needs it";
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 1) << "no temporary left";
 
@@ -428,10 +429,77 @@ TEST(ReadSettingsFile, GarbageOfTheRightSizeIsTakenAsItReads) {
     EXPECT_FALSE(ReadSettingsFile(path, r));
 }
 
+// A ZEB.CFG that names another proxy or user than the one the password was filed for gets
+// none: the password must not go to a proxy someone else chose.
+TEST(LoadSettingsFile, ThePasswordIsFoundOnlyForItsProxyAndUser) {
+    TempDir dir;
+    const std::string path = dir.File("ZEB.CFG");
+    SettingsRecord filed = DefaultSettingsRecord();
+    filed.ProxyUrl = "Proxy.Example";
+    filed.ProxyPort = 3128;
+    filed.ProxyUser = "anna";
+    filed.ProxyPassword = "geheim";
+    MemoryCredentialStore store;
+    ASSERT_EQ(KeepPassword(filed, store), CredentialStatus::Ok);
+    struct Case {
+        const char* name;
+        const char* url;
+        uint16_t port;
+        const char* user;
+        const char* expected;
+    } cases[] = {
+        {"the same", "Proxy.Example", 3128, "anna", "geheim"},
+        {"the host in other case, the port in the address", "http://proxy.example:3128/", 0, "anna",
+         "geheim"},
+        {"another host", "evil.example", 3128, "anna", ""},
+        {"another port", "proxy.example", 8080, "anna", ""},
+        {"another port in the address", "proxy.example:8888", 3128, "anna", ""},
+        {"another user", "proxy.example", 3128, "bert", ""},
+    };
+    for (const Case& c : cases) {
+        SettingsRecord other = DefaultSettingsRecord();
+        other.ProxyUrl = c.url;
+        other.ProxyPort = c.port;
+        other.ProxyUser = c.user;
+        ASSERT_TRUE(WriteSettingsFile(path, other));
+        EXPECT_EQ(LoadSettingsFile(path, store).Record.ProxyPassword, c.expected) << c.name;
+    }
+}
+
+// The password earlier versions filed for any proxy goes once to the proxy of the window's
+// ZEB.CFG; the CLI, which runs in any folder, never takes it.
+TEST(LoadSettings, AnUnboundPasswordIsBoundOnceToTheWindowsProxy) {
+    TempDir dir;
+    const std::string path = dir.File("ZEB.CFG");
+    SettingsRecord own = DefaultSettingsRecord();
+    own.ProxyUrl = "proxy.example";
+    own.ProxyUser = "anna";
+    ASSERT_TRUE(WriteSettingsFile(path, own));
+    MemoryCredentialStore store;
+    store.Store(kUnboundProxyPasswordKey, kProxyPasswordLabel, "alt");
+
+    EXPECT_EQ(LoadSettingsFile(path, store).Record.ProxyPassword, "") << "the CLI binds nothing";
+    FakeControls controls;
+    EngineTable engines;
+    SettingsState state;
+    ASSERT_TRUE(LoadSettings(state, controls, engines, path, store));
+    EXPECT_EQ(state.Record.ProxyPassword, "alt");
+    EXPECT_EQ(store.Secrets(),
+              (std::map<CredentialKey, std::string>{{ProxyPasswordKey(own), "alt"}}));
+
+    // Once bound, another folder's ZEB.CFG finds nothing.
+    SettingsRecord other = own;
+    other.ProxyUrl = "evil.example";
+    ASSERT_TRUE(WriteSettingsFile(path, other));
+    SettingsState elsewhere;
+    ASSERT_TRUE(LoadSettings(elsewhere, controls, engines, path, store));
+    EXPECT_EQ(elsewhere.Record.ProxyPassword, "");
+}
+
 TEST(LoadSettingsFile, GivesTheDefaultsWithoutAValidFile) {
     TempDir dir;
     MemoryCredentialStore store;
-    store.Store(kProxyPasswordKey, kProxyPasswordLabel, "x");
+    store.Store(ProxyPasswordKey(DefaultSettingsRecord()), kProxyPasswordLabel, "x");
     const LoadedSettings loaded = LoadSettingsFile(dir.File("ZEB.CFG"), store);
     EXPECT_FALSE(loaded.Valid);
     EXPECT_EQ(loaded.Record, DefaultSettingsRecord());
@@ -450,18 +518,19 @@ TEST(AdoptSettings, DerivesWhatACollectionWould) {
 
 TEST(MemoryCredentialStore, KeepsRemovesAndCanBeUnavailable) {
     MemoryCredentialStore store;
+    const CredentialKey k{{"key", "k"}};
     std::string secret = "unchanged";
-    EXPECT_EQ(store.Lookup("k", secret), CredentialStatus::NotFound);
+    EXPECT_EQ(store.Lookup(k, secret), CredentialStatus::NotFound);
     EXPECT_EQ(secret, "unchanged");
-    EXPECT_EQ(store.Store("k", "label", "v1"), CredentialStatus::Ok);
-    EXPECT_EQ(store.Store("k", "label", "v2"), CredentialStatus::Ok);
-    EXPECT_EQ(store.Lookup("k", secret), CredentialStatus::Ok);
+    EXPECT_EQ(store.Store(k, "label", "v1"), CredentialStatus::Ok);
+    EXPECT_EQ(store.Store(k, "label", "v2"), CredentialStatus::Ok);
+    EXPECT_EQ(store.Lookup(k, secret), CredentialStatus::Ok);
     EXPECT_EQ(secret, "v2");
-    EXPECT_EQ(store.Remove("k"), CredentialStatus::Ok);
-    EXPECT_EQ(store.Remove("k"), CredentialStatus::NotFound);
+    EXPECT_EQ(store.Remove(k), CredentialStatus::Ok);
+    EXPECT_EQ(store.Remove(k), CredentialStatus::NotFound);
     store.SetAvailable(false);
-    EXPECT_EQ(store.Store("k", "label", "v3"), CredentialStatus::Unavailable);
-    EXPECT_EQ(store.Lookup("k", secret), CredentialStatus::Unavailable);
+    EXPECT_EQ(store.Store(k, "label", "v3"), CredentialStatus::Unavailable);
+    EXPECT_EQ(store.Lookup(k, secret), CredentialStatus::Unavailable);
     EXPECT_TRUE(store.Secrets().empty());
 }
 

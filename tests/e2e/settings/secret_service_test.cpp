@@ -114,16 +114,17 @@ TEST(SecretService, StoresReadsBackAndRemovesThePassword) {
 
     auto store = MakeUserCredentialStore();
     std::string secret;
-    EXPECT_EQ(store->Lookup(kProxyPasswordKey, secret), CredentialStatus::NotFound);
-    EXPECT_EQ(store->Store(kProxyPasswordKey, kProxyPasswordLabel, "erste"), CredentialStatus::Ok);
-    EXPECT_EQ(store->Store(kProxyPasswordKey, kProxyPasswordLabel,
+    EXPECT_EQ(store->Lookup(kUnboundProxyPasswordKey, secret), CredentialStatus::NotFound);
+    EXPECT_EQ(store->Store(kUnboundProxyPasswordKey, kProxyPasswordLabel, "erste"),
+              CredentialStatus::Ok);
+    EXPECT_EQ(store->Store(kUnboundProxyPasswordKey, kProxyPasswordLabel,
                            "Gr\xFC\xDF"
                            "e 'x'"),
               CredentialStatus::Ok);
 
     // A new store object (a new program run) finds what the last one filed.
     auto later = MakeUserCredentialStore();
-    ASSERT_EQ(later->Lookup(kProxyPasswordKey, secret), CredentialStatus::Ok);
+    ASSERT_EQ(later->Lookup(kUnboundProxyPasswordKey, secret), CredentialStatus::Ok);
     EXPECT_EQ(secret,
               "Gr\xFC\xDF"
               "e 'x'");
@@ -139,9 +140,9 @@ TEST(SecretService, StoresReadsBackAndRemovesThePassword) {
     Shell("secret-tool search --all key proxy-password", out);
     EXPECT_EQ(out.find("label = Findlark"), out.rfind("label = Findlark")) << out;
 
-    EXPECT_EQ(later->Remove(kProxyPasswordKey), CredentialStatus::Ok);
-    EXPECT_EQ(store->Lookup(kProxyPasswordKey, secret), CredentialStatus::NotFound);
-    EXPECT_EQ(store->Remove(kProxyPasswordKey), CredentialStatus::NotFound);
+    EXPECT_EQ(later->Remove(kUnboundProxyPasswordKey), CredentialStatus::Ok);
+    EXPECT_EQ(store->Lookup(kUnboundProxyPasswordKey, secret), CredentialStatus::NotFound);
+    EXPECT_EQ(store->Remove(kUnboundProxyPasswordKey), CredentialStatus::NotFound);
 }
 
 TEST(SecretService, ThePasswordSurvivesARestartWithoutEverReachingTheFile) {
@@ -170,31 +171,78 @@ TEST(SecretService, ThePasswordSurvivesARestartWithoutEverReachingTheFile) {
     EXPECT_EQ(loaded.Record.ProxyUrl, "proxy.local");
 }
 
+// The password is filed under the proxy's host and port and the user: a ZEB.CFG naming
+// another proxy or user finds none, and the unbound one of earlier versions is bound once.
+TEST(SecretService, ThePasswordIsFiledForItsProxyAndUserAlone) {
+    if (Mode() != "keyring") return RunCurrentTestIn("keyring");
+
+    const TempDir dir;
+    const std::string path = (dir.Path() / "ZEB.CFG").string();
+    SettingsRecord own = DefaultSettingsRecord();
+    own.ProxyUrl = "proxy.example:3128";
+    own.ProxyUser = "anna";
+    own.ProxyPassword = "geheim";
+    ASSERT_EQ(KeepPassword(own, *MakeUserCredentialStore()), CredentialStatus::Ok);
+    std::string out;
+    ASSERT_EQ(Shell("secret-tool lookup xdg:schema org.findlark.Credential key proxy-password-of "
+                    "host proxy.example port 3128 user anna",
+                    out),
+              0);
+    EXPECT_EQ(out, "geheim");
+
+    const std::pair<std::string, std::string> others[] = {
+        {"evil.example:3128", "anna"}, {"proxy.example:8080", "anna"}, {"proxy.example:3128", ""}};
+    for (const auto& [url, user] : others) {
+        SettingsRecord record = own;
+        record.ProxyUrl = url;
+        record.ProxyUser = user;
+        ASSERT_TRUE(WriteSettingsFile(path, record));
+        EXPECT_EQ(LoadSettingsFile(path, *MakeUserCredentialStore()).Record.ProxyPassword, "")
+            << url << " " << user;
+    }
+    ASSERT_TRUE(WriteSettingsFile(path, own));
+    EXPECT_EQ(LoadSettingsFile(path, *MakeUserCredentialStore()).Record.ProxyPassword, "geheim");
+
+    // An earlier version's password: bound to the proxy the window names, then gone.
+    auto store = MakeUserCredentialStore();
+    ASSERT_EQ(store->Store(kUnboundProxyPasswordKey, kProxyPasswordLabel, "alt"),
+              CredentialStatus::Ok);
+    SettingsRecord window = DefaultSettingsRecord();
+    window.ProxyUrl = "cache.example";
+    BindUnboundPassword(window, *store);
+    ASSERT_TRUE(WriteSettingsFile(path, window));
+    EXPECT_EQ(LoadSettingsFile(path, *store).Record.ProxyPassword, "alt");
+    std::string secret;
+    EXPECT_EQ(store->Lookup(kUnboundProxyPasswordKey, secret), CredentialStatus::NotFound);
+    ASSERT_TRUE(WriteSettingsFile(path, own));
+    EXPECT_EQ(LoadSettingsFile(path, *store).Record.ProxyPassword, "geheim");
+}
+
 TEST(SecretService, AKeyringThatStopsAnsweringIsGivenUpOnWithinTheDeadline) {
     if (Mode() != "keyring") return RunCurrentTestIn("keyring");
 
     // The keyring's first answer (daemon start, unlocking) may take long on a busy machine: it
     // is awaited with the default deadline, so only the stopped daemon meets the short one.
-    ASSERT_EQ(MakeUserCredentialStore()->Store(kProxyPasswordKey, kProxyPasswordLabel, "pw"),
+    ASSERT_EQ(MakeUserCredentialStore()->Store(kUnboundProxyPasswordKey, kProxyPasswordLabel, "pw"),
               CredentialStatus::Ok);
     auto store = MakeUserCredentialStore(std::chrono::seconds(2));
     std::string secret;
-    ASSERT_EQ(store->Lookup(kProxyPasswordKey, secret), CredentialStatus::Ok);
+    ASSERT_EQ(store->Lookup(kUnboundProxyPasswordKey, secret), CredentialStatus::Ok);
     const pid_t daemon = SecretServicePid();
     ASSERT_GT(daemon, 0);
     {
         const StoppedProcess stopped(daemon);
         const auto start = Clock::now();
-        EXPECT_EQ(store->Lookup(kProxyPasswordKey, secret), CredentialStatus::Unavailable);
+        EXPECT_EQ(store->Lookup(kUnboundProxyPasswordKey, secret), CredentialStatus::Unavailable);
         // Far below the bus's own 25-second reply time-out: the deadline cut the call off.
         EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
     }
     // Given up once, the store is not asked again, even now that the keyring answers; the
     // "x" never reached it.
-    EXPECT_EQ(store->Store(kProxyPasswordKey, kProxyPasswordLabel, "x"),
+    EXPECT_EQ(store->Store(kUnboundProxyPasswordKey, kProxyPasswordLabel, "x"),
               CredentialStatus::Unavailable);
     auto fresh = MakeUserCredentialStore();
-    ASSERT_EQ(fresh->Lookup(kProxyPasswordKey, secret), CredentialStatus::Ok);
+    ASSERT_EQ(fresh->Lookup(kUnboundProxyPasswordKey, secret), CredentialStatus::Ok);
     EXPECT_EQ(secret, "pw");
 }
 
@@ -224,7 +272,7 @@ TEST(NoSecretService, WithoutASessionBusThePasswordStaysInMemoryAndNothingWaits)
     if (Mode() != "no-bus") return RunCurrentTestIn("no-bus");
     ExpectMemoryOnlyFallback();
     std::string secret;
-    EXPECT_EQ(MakeUserCredentialStore()->Lookup(kProxyPasswordKey, secret),
+    EXPECT_EQ(MakeUserCredentialStore()->Lookup(kUnboundProxyPasswordKey, secret),
               CredentialStatus::Unavailable);
 }
 
