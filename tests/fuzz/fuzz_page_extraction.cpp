@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const StringList page = BuildResultPage(std::move(lines), strip, name, baseHref, startMarker,
                                             endMarker, topCut, bottomCut);
     if (page.empty() || page.front() != "<HTML>" || page.back() != "</HTML>") std::abort();
-    if (page.size() > rawCount + 12) std::abort();
+    if (page.size() > rawCount + ResultPageFrameLines(baseHref) + 1) std::abort();
     (void)JoinLines(page);
     return 0;
 }
