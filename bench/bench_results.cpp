@@ -36,11 +36,33 @@ std::string Words(std::mt19937& rng, int n) {
 struct Corpus {
     std::string dir;
     std::vector<EngineDefinition> engines;
-    std::vector<std::string> raw;  // raw page per engine
+    std::vector<EngineDefinition> selectorEngines;  // the same engines with result selectors
+    std::vector<std::string> raw;                   // raw page per engine
     std::vector<std::string> ids;
+    std::vector<std::string> selectorIds;
     size_t rawBytes = 0;
-    size_t pageBytes = 0;  // result pages the merge reads
+    size_t pageBytes = 0;          // result pages the merge reads
+    size_t selectorPageBytes = 0;  // the same from the selector blocks
+    size_t selectorHits = 0;       // hit lines the selector blocks wrote
 };
+
+// Selectors for each markup style of RawPage, with no markers: the whole page is parsed.
+EngineDefinition WithSelectors(EngineDefinition def, int engine) {
+    const char* const kStyles[4][4] = {
+        {"//p[b]", "a/@href", "a", "text()"},
+        {"//dt", "a[1]/@href", "a[1]", "following-sibling::dd[1]"},
+        {"//li", "a/@href", "a", "text()"},
+        {"//tr[td/a]", "td/a/@href", "td/a", "td/font"},
+    };
+    const auto& s = kStyles[engine % 4];
+    def.Options.Selectors = {s[0], s[1], s[2], s[3]};
+    def.StartMarker.clear();
+    def.EndMarker.clear();
+    def.TopCut = def.BottomCut = 0;
+    if (def.BaseHref.empty())
+        def.BaseHref = "http://engine" + std::to_string(engine + 1) + ".example/";
+    return def;
+}
 
 std::string RawPage(int engine, int hits, std::mt19937& rng, int scale) {
     const int style = engine % 4;
@@ -119,41 +141,63 @@ Corpus& CorpusFor(int scale) {
         WriteFile(RawPagePath(c.dir, def.Name), c.raw.back());
         ExtractResultPage(c.dir, true, def, id);
         c.pageBytes += std::filesystem::file_size(PageFilePath(c.dir, id));
+
+        c.selectorEngines.push_back(WithSelectors(def, e));
+        c.selectorIds.push_back("SELECTPAGE" + std::to_string(e));
+        WriteFile(RawPagePath(c.dir, def.Name), c.raw.back());
+        ExtractResultPage(c.dir, true, c.selectorEngines.back(), c.selectorIds.back());
+        const auto page = ReadFile(PageFilePath(c.dir, c.selectorIds.back()));
+        c.selectorPageBytes += page->size();
+        for (const std::string& line : SplitLines(*page))
+            c.selectorHits += line.starts_with("<P><A");
     }
     return c;
 }
 
-void BM_ExtractResultPage(benchmark::State& state) {
+// Extraction of the 36 raw pages by the blocks' markers, or by result selectors on the parsed
+// pages: the difference is what parsing and selecting add.
+void ExtractAll(benchmark::State& state, bool selectors) {
     Corpus& c = CorpusFor(static_cast<int>(state.range(0)));
+    const auto& engines = selectors ? c.selectorEngines : c.engines;
+    const auto& ids = selectors ? c.selectorIds : c.ids;
     for (auto _ : state) {
         state.PauseTiming();
-        for (int e = 0; e < kEngines; ++e)
-            WriteFile(RawPagePath(c.dir, c.engines[e].Name), c.raw[e]);
+        for (int e = 0; e < kEngines; ++e) WriteFile(RawPagePath(c.dir, engines[e].Name), c.raw[e]);
         state.ResumeTiming();
-        for (int e = 0; e < kEngines; ++e) ExtractResultPage(c.dir, true, c.engines[e], c.ids[e]);
+        for (int e = 0; e < kEngines; ++e) ExtractResultPage(c.dir, true, engines[e], ids[e]);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c.rawBytes));
-    state.counters["raw_MB"] = static_cast<double>(c.rawBytes) / 1e6;
+    state.counters["raw_KiB_per_page"] = static_cast<double>(c.rawBytes) / kEngines / 1024;
+    if (selectors) state.counters["hits"] = static_cast<double>(c.selectorHits);
 }
 
-void BM_MergeResults(benchmark::State& state) {
+void BM_ExtractResultPage(benchmark::State& state) { ExtractAll(state, false); }
+void BM_ExtractBySelectors(benchmark::State& state) { ExtractAll(state, true); }
+
+void MergeAll(benchmark::State& state, bool selectors) {
     Corpus& c = CorpusFor(static_cast<int>(state.range(0)));
+    const auto& ids = selectors ? c.selectorIds : c.ids;
+    const size_t pageBytes = selectors ? c.selectorPageBytes : c.pageBytes;
     const Collator collator("de_DE");
     collator.AsciiRanks();  // found once per program run, on first use
     size_t hits = 0;
     for (auto _ : state) {
         // Each search writes a meta page of its own; replacing one file every time would add
         // what the file system does for a truncated file.
-        hits = MergeResults(c.dir, c.ids, "BENCHMETAX", "Hausboot M\xFCritz Ferien", collator)
-                   .hitCount;
+        hits =
+            MergeResults(c.dir, ids, "BENCHMETAX", "Hausboot M\xFCritz Ferien", collator).hitCount;
         state.PauseTiming();
         std::filesystem::remove(PageFilePath(c.dir, "BENCHMETAX"));
         state.ResumeTiming();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c.pageBytes));
-    state.counters["pages_MB"] = static_cast<double>(c.pageBytes) / 1e6;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * pageBytes));
+    state.counters["pages_MB"] = static_cast<double>(pageBytes) / 1e6;
     state.counters["hits"] = static_cast<double>(hits);
 }
+
+void BM_MergeResults(benchmark::State& state) { MergeAll(state, false); }
+// The merge of the pages the selector blocks wrote: one hit line per result.
+void BM_MergeSelectorPages(benchmark::State& state) { MergeAll(state, true); }
 
 // What the first merge of a program run pays for its collator: creating it and finding its
 // ASCII ranks.
@@ -167,6 +211,8 @@ void BM_CollatorFirstUse(benchmark::State& state) {
 BENCHMARK(BM_CollatorFirstUse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtractResultPage)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MergeResults)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtractBySelectors)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeSelectorPages)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace findlark

@@ -83,6 +83,8 @@ class PageFeed {
     int Fill(char* out, size_t len) {
         size_t n = 0;
         while (pos_ < text_.size() && n + 5 <= len) {
+            n += PlainRun(out + n, len - n - 5);
+            if (pos_ >= text_.size()) break;
             const auto c = static_cast<unsigned char>(text_[pos_++]);
             if (!Step(c)) continue;
             if (c == '&' && state_ != State::RawText) {
@@ -94,6 +96,24 @@ class PageFeed {
             n += PutUtf8(out + n, Cp1252ToCodePoint(c));
         }
         return static_cast<int>(n);
+    }
+
+    // Copies, up to `room` bytes, the ASCII bytes that change no state: in text those other
+    // than "<" and "&", in a quoted value those other than its quote and "&". Most of a page.
+    size_t PlainRun(char* out, size_t room) {
+        if (state_ != State::Text && (state_ != State::Quoted || dropping_)) return 0;
+        const char stop = state_ == State::Text ? '<' : static_cast<char>(quote_);
+        const size_t end = pos_ + std::min(room, text_.size() - pos_);
+        size_t i = pos_;
+        while (i < end) {
+            const char c = text_[i];
+            if (c == stop || c == '&' || static_cast<unsigned char>(c) >= 0x80) break;
+            ++i;
+        }
+        const size_t n = i - pos_;
+        std::memcpy(out, text_.data() + pos_, n);
+        pos_ = i;
+        return n;
     }
 
     // The parser looks a named reference up in a list, one name after the other, so a page of
@@ -352,6 +372,7 @@ XPathContext NewContext(xmlDocPtr doc, XPathErrors& errors) {
     xmlSetGenericErrorFunc(nullptr, &Quiet);
     XPathContext ctxt(xmlXPathNewContext(doc));
     if (ctxt) {
+        xmlXPathContextSetCache(ctxt.get(), 1, -1, 0);  // objects reused, not made per result
         ctxt->error = &XPathErrors::Collect;
         ctxt->userData = &errors;
         ctxt->opLimit = kSelectorStepLimit;
@@ -430,12 +451,11 @@ class ShownText {
         switch (node->type) {
             case XML_TEXT_NODE:
             case XML_CDATA_SECTION_NODE:
-            case XML_ATTRIBUTE_NODE: {
-                xmlChar* content = xmlNodeGetContent(node);
-                Add(content);
-                xmlFree(content);
+                Add(node->content);
                 break;
-            }
+            case XML_ATTRIBUTE_NODE:
+                for (xmlNodePtr c = node->children; c; c = c->next) AddNode(c);
+                break;
             case XML_ELEMENT_NODE:
             case XML_DOCUMENT_NODE:
             case XML_HTML_DOCUMENT_NODE: {
@@ -481,7 +501,14 @@ std::string ToPageText(const std::string& utf8) {
     std::string out;
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     int left = static_cast<int>(utf8.size());
+    out.reserve(utf8.size());
     while (left > 0) {
+        if (*p < 0x80 && *p >= 0x20 && *p != '&' && *p != '<' && *p != '>' && *p != '"' &&
+            *p != 0x7F) {
+            out += static_cast<char>(*p++);
+            --left;
+            continue;
+        }
         int len = left;
         const int cp = xmlGetUTF8Char(p, &len);
         if (cp < 0 || len <= 0) break;
