@@ -64,4 +64,15 @@ open(path, "wb").write(b"\r\n".join(lines))
 PY
 peak "$d" | report "ENGINES.CFG with a 256 MiB line, 1 MB answer"
 
+# Hostile pages for the HTML parser of result selectors, each also merged by lines alone: the
+# parse must stay within the same memory and take no longer than the merge of the same page.
+for shape in lines nest attrs laughs refs; do
+  for how in "--selectors:selectors" ":lines"; do
+    opt=${how%%:*}; name=${how##*:}
+    d=$work/$shape$name
+    start_engine "$d" --body-mb 300 --shape "$shape" $opt
+    peak "$d" | report "300 MB of $shape, by $name"
+  done
+done
+
 echo "goal: every peak below $goal MiB (4 x 32 MiB body limit + 64 MiB)"
