@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <thread>
+#include <vector>
 
 #include "core/limits.h"
 #include "core/net/uri_reference.h"
@@ -70,6 +71,13 @@ void T_TcpIp::Cancel() {
         std::lock_guard wake(lookUp_->guard);
         lookUp_->answered.notify_all();
     }
+    if (alsoCancel_) alsoCancel_->Cancel();
+}
+
+void T_TcpIp::CancelAlso(T_TcpIp* other) {
+    std::lock_guard lock(socketGuard_);
+    alsoCancel_ = other;
+    if (other && cancelled_) other->Cancel();
 }
 
 std::optional<IpV4Address> T_TcpIp::LookUpUntilCancelled(const std::string& name) {
@@ -512,7 +520,100 @@ void T_HTTP::Failed() noexcept {
     if (ErrorCode == ecNone) ErrorCode = ecSocket;
 }
 
+void T_HTTP::GetExchange() {
+    if (Refuse("GET")) return;
+    OpenExchange();
+    SendRequest("GET", "1.0");
+    ReadHeaders();
+    ReceiveBody(true);
+    Logout();
+}
+
+struct T_HTTP::EarlyExchange {
+    T_HTTP http;
+    Target aim;  // where the HEAD went too
+    std::mutex guard;
+    bool counted = false;           // its receives are the request's and go to OnTrace
+    std::vector<std::string> held;  // the counts of its receives until then
+    std::thread thread;
+
+    ~EarlyExchange() {
+        if (!thread.joinable()) return;
+        http.Cancel();
+        thread.join();
+    }
+};
+
+std::unique_ptr<T_HTTP::EarlyExchange> T_HTTP::StartEarlyGet() {
+    auto early = std::make_unique<EarlyExchange>();
+    T_HTTP& get = early->http;
+    get.URL = URL;
+    get.Proxy = Proxy;
+    get.ProxyPortText = ProxyPortText;
+    get.Sender = Sender;
+    get.Reference = Reference;
+    get.Agent = Agent;
+    get.NoCache = NoCache;
+    get.Authorization = Authorization;
+    get.LookUp = LookUp;
+    get.SetTarget(false);
+    early->aim = CurrentTarget();
+    EarlyExchange* e = early.get();
+    get.OnTrace = [this, e](const std::string& count, TTraceLevel level) {
+        std::lock_guard lock(e->guard);
+        if (!OnTrace) return;
+        if (e->counted) return OnTrace(count, level);
+        e->held.push_back(count);
+        // A sign of life for the silence time-out, which counts no byte.
+        OnTrace("1", level);
+    };
+    CancelAlso(&get);
+    early->thread = std::thread([&get] {
+        try {
+            get.GetExchange();
+        } catch (...) {
+            get.Failed();
+        }
+    });
+    return early;
+}
+
+bool T_HTTP::SettleEarlyGet(EarlyExchange& early) {
+    const bool take = ErrorCode == ecNone && !Stopping() && CurrentTarget() == early.aim;
+    std::vector<std::string> held;
+    {
+        std::lock_guard lock(early.guard);
+        early.counted = take;
+        held.swap(early.held);
+    }
+    if (!take) early.http.Cancel();
+    early.thread.join();
+    CancelAlso(nullptr);
+    if (!take) return false;
+    if (OnTrace)
+        for (const std::string& count : held) OnTrace(count, kTraceReceived);
+    T_HTTP& get = early.http;
+    Content = std::move(get.Content);
+    ErrorCode = get.ErrorCode.load();
+    BodyCut = get.BodyCut;
+    TlsFailure = std::move(get.TlsFailure);
+    StatusCode = get.StatusCode;
+    StatusText = std::move(get.StatusText);
+    ContentLength = get.ContentLength;
+    ContentType = std::move(get.ContentType);
+    AuthenticateHeaders = std::move(get.AuthenticateHeaders);
+    // A "location" of the GET's answer is recorded, not followed.
+    Hostname = std::move(get.Hostname);
+    Port = get.Port;
+    RequestPath = std::move(get.RequestPath);
+    secure_ = get.secure_;
+    originHost_ = std::move(get.originHost_);
+    originPort_ = get.originPort_;
+    return true;
+}
+
 void T_HTTP::Action() noexcept {
+    std::unique_ptr<EarlyExchange> early;
     try {
         Abort = false;
         ErrorCode = ecNone;
@@ -524,21 +625,22 @@ void T_HTTP::Action() noexcept {
         if (Stopping()) return;
 
         if (Refuse("HEAD")) return;
+        if (EarlyGet) early = StartEarlyGet();
         headExchange_ = true;
         OpenExchange();
         SendRequest("HEAD", "1.0");
         ReadHeaders();
         Logout();
         headExchange_ = false;
-
-        if (Refuse("GET")) return;
-        OpenExchange();
-        SendRequest("GET", "1.0");
-        ReadHeaders();
-        ReceiveBody(true);
-        Logout();
+        if (early) {
+            const bool taken = SettleEarlyGet(*early);
+            early.reset();
+            if (taken) return;
+        }
+        GetExchange();
     } catch (...) {
         Failed();
+        if (early) SettleEarlyGet(*early);  // dropped: the request failed
     }
 }
 

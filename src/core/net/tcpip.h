@@ -117,6 +117,10 @@ class T_TcpIp {
     // cut short by someone on the path.
     bool tlsCut_ = false;
 
+    // Worker thread: from now on Cancel gives up on `other` too (a second connection of the
+    // same request); null ends that. Cancels it at once when this component was cancelled.
+    void CancelAlso(T_TcpIp* other);
+
   private:
     struct PendingLookUp;
 
@@ -130,6 +134,7 @@ class T_TcpIp {
     mutable std::mutex socketGuard_;
     NativeSocket socketHandle_ = kNoSocket;
     std::shared_ptr<PendingLookUp> lookUp_;
+    T_TcpIp* alsoCancel_ = nullptr;   // guarded by socketGuard_ too
     std::unique_ptr<TlsStream> tls_;  // the worker's alone, like the byte-stream calls
     std::atomic<bool> cancelled_{false};
     std::unique_ptr<char[]> receiveBuffer_;
@@ -161,6 +166,12 @@ class T_HTTP : public T_TcpIp {
     std::string ContentTypePost = "application/x-www-form-urlencoded";
     // The last body reached kMaxBody and the rest of the answer was left unread.
     bool BodyCut = false;
+    // For runs that ask engines at once: Action sends the GET at the same time as the HEAD,
+    // on a connection of its own, so that an engine costs one round trip instead of two. When
+    // the HEAD's answer leads nowhere else, the early GET's answer is the request's; when it
+    // leads elsewhere, the early GET is closed at once, none of its bytes reach OnTrace as
+    // received, and the GET goes to the new place as without it.
+    bool EarlyGet = false;
 
     // GET of URL after a HEAD to the same place, which may redirect it once. Content holds
     // the body of the GET answer, rewound.
@@ -181,6 +192,21 @@ class T_HTTP : public T_TcpIp {
     std::string PageAddress() const;
 
   private:
+    struct EarlyExchange;
+    // Where the next exchange goes.
+    struct Target {
+        std::string host;
+        uint16_t port;
+        std::string path;
+        bool secure;
+        std::string originHost;
+        uint16_t originPort;
+        bool operator==(const Target&) const = default;
+    };
+    Target CurrentTarget() const {
+        return {Hostname, Port, RequestPath, secure_, originHost_, originPort_};
+    }
+
     void SetTarget(bool forPost);
     // A request line or header value holding CR or LF could forge further headers or a
     // second request: such a request is not sent at all (the caller fails it with ecProtocol).
@@ -196,6 +222,11 @@ class T_HTTP : public T_TcpIp {
     enum class Status { NoStatusLine, Numeric, NotNumeric };
     Status TakeStatusLine(const std::string& line);
     void ReceiveBody(bool keepChunkAfterAbort);
+    void GetExchange();
+    // The GET of the current target on a component and a thread of its own.
+    std::unique_ptr<EarlyExchange> StartEarlyGet();
+    // After the HEAD: takes the early GET's answer (true) or drops it.
+    bool SettleEarlyGet(EarlyExchange& early);
     void Failed() noexcept;
 
     bool headExchange_ = false;

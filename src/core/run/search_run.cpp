@@ -264,6 +264,7 @@ void SearchRun::StartLanes(Lanes& lanes, const std::string& words) {
         lane->watchdog.ActiveTimeout =
             lanes.firstEngine ? kFirstEngineTimeout : settings_.Record.TimeoutSeconds;
         lanes.firstEngine = false;
+        lane->http.EarlyGet = true;
         lane->worker = StartWorker(lane->http, engines_[lane->slot], words);
         lanes.running.push_back(std::move(lane));
     }

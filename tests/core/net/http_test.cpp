@@ -1,12 +1,14 @@
 // HTTP requests against a server of the test's own that records the exact request bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
 #include <numeric>
 #include <thread>
+#include <vector>
 
 #include "core/limits.h"
 #include "core/net/tcpip.h"
@@ -713,6 +715,106 @@ TEST_P(GiveUpDuringLookUp, EndsTheRequestAtOnceAndAsksNothingMore) {
 
 INSTANTIATE_TEST_SUITE_P(GetAndPost, GiveUpDuringLookUp, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Post" : "Get"; });
+
+// The sum of the traced counts that add to the received bytes.
+struct TracedBytes {
+    void Attach(T_HTTP& http) {
+        http.OnTrace = [this](const std::string& s, int) {
+            const long n = std::stol(s);
+            if (n > 1) total += n;
+        };
+    }
+    std::atomic<long> total{0};
+};
+
+struct EarlyCase {
+    const char* name;
+    std::string location;  // of the HEAD answer; "TARGET": the other server, "SELF": the same
+    int status;            // of the HEAD answer
+    bool earlyUsed;
+};
+
+class EarlyGet : public ::testing::TestWithParam<EarlyCase> {};
+
+TEST_P(EarlyGet, TheGetGoesWithTheHeadAndIsUsedUnlessTheHeadLeadsElsewhere) {
+    const EarlyCase& c = GetParam();
+    const std::string early = "early answer of the first place";
+    const std::string moved = "the moved page";
+    CaptureServer target(Answer(kOk + moved));
+    // The HEAD is answered once the early GET has arrived, so that the server sees both
+    // whatever the HEAD's answer makes of the early GET.
+    std::atomic<int> heads{0};
+    CaptureServer origin(
+        [&](Peer& p) {
+            if (p.Request().rfind("HEAD ", 0) != 0) return void(p.Send(kOk + early));
+            ++heads;
+            for (int i = 0; i < 10000 && origin.Requests().size() < 2; ++i)
+                std::this_thread::sleep_for(1ms);
+            std::string location = c.location == "TARGET" ? target.Url("/new")
+                                   : c.location == "SELF" ? "http://" + HostPort(origin) + "/old"
+                                                          : c.location;
+            p.Send("HTTP/1.0 " + std::to_string(c.status) + " X\r\n" +
+                   (location.empty() ? "" : "Location: " + location + "\r\n") + "\r\n");
+        },
+        true, /*concurrent=*/true);
+    T_HTTP http;
+    TracedBytes traced;
+    traced.Attach(http);
+    http.EarlyGet = true;
+    http.URL = origin.Url("/old");
+    http.Action();
+    origin.Stop();
+    target.Stop();
+
+    // The origin saw both requests as they are sent one after the other.
+    std::vector<std::string> seen = origin.Requests();
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::string>{"GET /old HTTP/1.0\r\n\r\n",
+                                              "HEAD /old HTTP/1.0\r\n\r\n"}));
+    EXPECT_EQ(heads, 1);
+    if (c.earlyUsed) {
+        EXPECT_EQ(http.ErrorCode, ecNone);
+        EXPECT_EQ(http.Content.Bytes(), early);
+        EXPECT_EQ(traced.total, static_cast<long>(early.size()));
+        EXPECT_EQ(target.Connections(), 0);
+    } else if (c.status >= 400) {
+        // As without the early GET: the failed HEAD leaves no content.
+        EXPECT_EQ(http.ErrorCode, ecProtocol);
+        EXPECT_EQ(http.Content.Size(), 0u);
+        EXPECT_EQ(traced.total, 0);
+        EXPECT_EQ(target.Connections(), 0);
+    } else {
+        EXPECT_EQ(http.ErrorCode, ecNone);
+        EXPECT_EQ(http.Content.Bytes(), moved);
+        EXPECT_EQ(target.Requests(), std::vector<std::string>{"GET /new HTTP/1.0\r\n\r\n"});
+        EXPECT_EQ(traced.total, static_cast<long>(moved.size()));  // none of the early bytes
+        EXPECT_EQ(http.PageAddress(), target.Url("/new"));
+    }
+    EXPECT_EQ(http.SocketHandle(), kNoSocket);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heads, EarlyGet,
+                         ::testing::Values(EarlyCase{"NoLocation", "", 200, true},
+                                           EarlyCase{"TheSameAddress", "SELF", 302, true},
+                                           EarlyCase{"NoHeadKnown", "TARGET", 405, true},
+                                           EarlyCase{"AnotherAddress", "TARGET", 302, false},
+                                           EarlyCase{"AFailedHead", "", 404, false}),
+                         [](const ::testing::TestParamInfo<EarlyCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST_F(GiveUp, ACancelEndsTheEarlyGetToo) {
+    // Both requests arrive, neither gets an answer.
+    CaptureServer server(Silence(), true, /*concurrent=*/true);
+    http.EarlyGet = true;
+    http.URL = server.Url("/");
+    RunAndCancel([&] { http.Action(); }, [&] { return server.Requests().size() == 2; });
+    EXPECT_LT(took, 1s);
+    server.Stop();
+    EXPECT_EQ(server.Connections(), 2);
+    EXPECT_EQ(http.ErrorCode, ecNone);
+    EXPECT_EQ(http.Content.Size(), 0u);
+}
 
 TEST(LookUp, ANameGoesToTheSystemResolverOnItsOwnThread) {
     CaptureServer server(Scripts{Answer(kOk), Answer(kOk + "body")});

@@ -43,10 +43,12 @@ std::string HitPage(const std::string& word) {
                 word + " page</A><BR>about " + word + "\r\n<!--end-->\r\n</html>\r\n");
 }
 
-// An engine that answers HEAD and then GET with `body` for every query.
+bool IsHead(const Peer& p) { return p.Request().rfind("HEAD ", 0) == 0; }
+
+// An engine that answers a HEAD with `head` and a GET with `get`, in whichever order they come
+// (a parallel run sends both at once).
 CaptureServer::Script Serve(std::string head, std::string get) {
-    auto count = std::make_shared<int>(0);
-    return [=](Peer& p) { p.Send((*count)++ % 2 == 0 ? head : get); };
+    return [=](Peer& p) { p.Send(IsHead(p) ? head : get); };
 }
 
 class ScriptedFrontEnd : public SearchFrontEnd {
@@ -789,10 +791,13 @@ TEST_F(SearchRunTest, InAParallelRunASilentEngineTimesOutOnItsOwn) {
 TEST_F(SearchRunTest, AParallelAbortStartsNoMoreEnginesAndKeepsTheRunningOnes) {
     std::binary_semaphore answer(0);
     CaptureServer failing(testing::Answer(kNotFound));
-    CaptureServer held(std::vector<CaptureServer::Script>{testing::Answer(kHeadOk), [&](Peer& p) {
-                                                              answer.acquire();
-                                                              p.Send(HitPage("held"));
-                                                          }});
+    CaptureServer held(
+        [&](Peer& p) {
+            if (IsHead(p)) return void(p.Send(kHeadOk));
+            answer.acquire();
+            p.Send(HitPage("held"));
+        },
+        true, /*concurrent=*/true);
     CaptureServer later(Serve(kHeadOk, HitPage("later")));
     AddEngine(1, "Alpha", failing);
     AddEngine(2, "Beta", held);
@@ -811,6 +816,52 @@ TEST_F(SearchRunTest, AParallelAbortStartsNoMoreEnginesAndKeepsTheRunningOnes) {
     EXPECT_EQ(Count("statistics 3 1 2"), 1u) << ::testing::PrintToString(fe.log);
 }
 
+TEST_F(SearchRunTest, AParallelRunUsesTheEarlyGetUnlessTheHeadLeadsElsewhere) {
+    CaptureServer moved(Serve(kHeadOk, HitPage("moved")));
+    // Its HEAD is answered once the early GET has come, so both GETs reach a server.
+    CaptureServer redirecting(
+        [&](Peer& p) {
+            if (!IsHead(p)) return void(p.Send(HitPage("thrownaway")));
+            for (int i = 0; i < 10000 && redirecting.Requests().size() < 2; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            p.Send("HTTP/1.0 302 Found\r\nLocation: " + moved.Url("/moved") + "\r\n\r\n");
+        },
+        true, /*concurrent=*/true);
+    CaptureServer staying(Serve(kHeadOk, HitPage("stayed")));
+    AddEngine(1, "Alpha", redirecting);
+    AddEngine(2, "Beta", staying);
+    run.Parallel = 36;
+    run.Start();
+    redirecting.Stop();
+    moved.Stop();
+    staying.Stop();
+
+    auto gets = [](const CaptureServer& s) {
+        int n = 0;
+        for (const std::string& r : s.Requests()) n += r.rfind("GET ", 0) == 0;
+        return n;
+    };
+    EXPECT_EQ(redirecting.Requests().size(), 2u);
+    EXPECT_EQ(gets(redirecting), 1);
+    ASSERT_EQ(moved.Requests().size(), 1u);
+    EXPECT_EQ(moved.Requests()[0].rfind("GET /moved HTTP/1.0\r\n", 0), 0u);
+    EXPECT_EQ(gets(staying), 1);
+    const auto records = Archive();
+    ASSERT_EQ(records.size(), 1u);
+    const std::string alpha = ReadFile(PageFilePath(dir(), records[0].EntryPageIds[1])).value();
+    EXPECT_NE(alpha.find("moved page"), std::string::npos);
+    EXPECT_EQ(alpha.find("thrownaway"), std::string::npos);
+    const std::string beta = ReadFile(PageFilePath(dir(), records[0].EntryPageIds[2])).value();
+    EXPECT_NE(beta.find("stayed page"), std::string::npos);
+    // The bytes of the two bodies that were used, none of the one thrown away.
+    auto body = [](const std::string& answer) {
+        return answer.substr(answer.find("\r\n\r\n") + 4);
+    };
+    EXPECT_EQ(fe.bytes,
+              static_cast<int32_t>(body(HitPage("moved")).size() + body(HitPage("stayed")).size()));
+    EXPECT_EQ(Count("statistics 2 2 0"), 1u) << ::testing::PrintToString(fe.log);
+}
+
 TEST_F(SearchRunTest, AHaltEndsEveryEngineOfAParallelRun) {
     // A server of its own for each engine: one server answers its connections one at a time,
     // so a second engine would wait for the first one's connection to end.
@@ -821,7 +872,7 @@ TEST_F(SearchRunTest, AHaltEndsEveryEngineOfAParallelRun) {
     }
     const auto allAsked = [&] {
         for (const auto& s : silent)
-            if (s->Requests().size() != 1) return false;
+            if (s->Requests().empty()) return false;
         return true;
     };
     run.Parallel = 36;

@@ -130,9 +130,11 @@ class CaptureServer {
     using Script = std::function<void(Peer&)>;
 
     // With readRequests false the scripts start right after the accept and nothing is
-    // recorded: for clients that only listen.
-    explicit CaptureServer(std::vector<Script> scripts, bool readRequests = true)
-        : scripts_(std::move(scripts)), readRequests_(readRequests) {
+    // recorded: for clients that only listen. With `concurrent` each connection is served on a
+    // thread of its own, so a script may wait for what comes on another connection.
+    explicit CaptureServer(std::vector<Script> scripts, bool readRequests = true,
+                           bool concurrent = false)
+        : scripts_(std::move(scripts)), readRequests_(readRequests), concurrent_(concurrent) {
         stopFd_ = ::eventfd(0, EFD_CLOEXEC);
         listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in at{};
@@ -148,8 +150,8 @@ class CaptureServer {
         port_ = ntohs(at.sin_port);
         thread_ = std::thread([this] { Run(); });
     }
-    explicit CaptureServer(Script script, bool readRequests = true)
-        : CaptureServer(std::vector<Script>{std::move(script)}, readRequests) {}
+    explicit CaptureServer(Script script, bool readRequests = true, bool concurrent = false)
+        : CaptureServer(std::vector<Script>{std::move(script)}, readRequests, concurrent) {}
     ~CaptureServer() { Stop(); }
 
     uint16_t Port() const { return port_; }
@@ -162,6 +164,7 @@ class CaptureServer {
         const uint64_t one = 1;
         [[maybe_unused]] const ssize_t n = ::write(stopFd_, &one, sizeof one);
         thread_.join();
+        for (std::thread& t : peers_) t.join();
         ::close(listenFd_);
         ::close(stopFd_);
     }
@@ -186,21 +189,31 @@ class CaptureServer {
             const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd < 0) continue;
             const int k = connections_++;
-            Peer peer(fd, stopFd_);
-            if (readRequests_) {
-                peer.ReadRequest();
-                std::lock_guard lock(mutex_);
-                requests_.push_back(peer.Request());
+            if (concurrent_) {
+                peers_.emplace_back([this, fd, k] { Serve(fd, k); });
+            } else {
+                Serve(fd, k);
             }
-            if (!scripts_.empty()) {
-                scripts_[std::min<size_t>(static_cast<size_t>(k), scripts_.size() - 1)](peer);
-            }
-            ::close(fd);
         }
+    }
+
+    void Serve(int fd, int k) {
+        Peer peer(fd, stopFd_);
+        if (readRequests_) {
+            peer.ReadRequest();
+            std::lock_guard lock(mutex_);
+            requests_.push_back(peer.Request());
+        }
+        if (!scripts_.empty()) {
+            scripts_[std::min<size_t>(static_cast<size_t>(k), scripts_.size() - 1)](peer);
+        }
+        ::close(fd);
     }
 
     std::vector<Script> scripts_;
     bool readRequests_;
+    bool concurrent_;
+    std::vector<std::thread> peers_;  // the connections' threads when concurrent
     int stopFd_ = -1;
     int listenFd_ = -1;
     uint16_t port_ = 0;
