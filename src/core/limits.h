@@ -16,5 +16,8 @@ inline constexpr size_t kMaxHeaderBlock = 1024 * 1024;
 // An answer's body: what comes after it is not read; the transfer ends there as if the
 // server had closed, and the answer counts as cut (T_HTTP::BodyCut).
 inline constexpr size_t kMaxBody = 32 * 1024 * 1024;
+// The window's settings file beside ZEB.CFG: a larger one is not read, its settings keep
+// their defaults.
+inline constexpr size_t kMaxWindowSettingsFile = 64 * 1024;
 
 }  // namespace findlark

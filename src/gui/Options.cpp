@@ -248,6 +248,13 @@ void TForm3::CreateControls() {
     UpDown1 = new TUpDown(Edit1, kTimeoutMin, kTimeoutMax, 30, TabSheet1);
     UpDown1->setObjectName(QStringLiteral("UpDown1"));
     s.place(UpDown1, 152, 104, 16, 24);
+    // Below the time-out, where the hidden dial-up section leaves the page free.
+    AskAtOnce = MakeCheck(TabSheet1, "AskAtOnce",
+                          QStringLiteral("Suchmaschinen gleichzeitig abfragen"), false);
+    SetHint(AskAtOnce, QStringLiteral("Fragt alle gewählten Suchmaschinen\nzugleich statt "
+                                      "nacheinander ab. Fehler\nwerden ohne Rückfrage "
+                                      "übersprungen."));
+    s.place(AskAtOnce, 12, 144, 296, 20);
 
     // The dial-up section: never shown, only carries its three fields.
     Label4 = MakeLabel(TabSheet1, "Label4", QStringLiteral("DFÜ-Netzwerkverbindung"));

@@ -103,6 +103,7 @@ class TForm3 : public QDialog {
     QLabel* Label5;
     QComboBox* UserAgent;
     QCheckBox* ErrorAuto;
+    QCheckBox* AskAtOnce;  // the window's own setting, kept beside ZEB.CFG
     QLabel* Label1;
     QLineEdit* Edit1;
     TUpDown* UpDown1;

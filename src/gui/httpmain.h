@@ -22,6 +22,7 @@
 #include "core/run/search_run.h"
 #include "core/run/watchdog.h"
 #include "core/settings/settings.h"
+#include "core/settings/settings_file.h"
 
 class QAbstractButton;
 class QCheckBox;
@@ -67,6 +68,9 @@ class TForm1 : public QWidget {
     findlark::SettingsRecord& SettingsRecord = Settings.Record;
     std::string& UserAgentText = Settings.UserAgentText;
     std::atomic<uint16_t>& ActiveTimeout = Settings.ActiveTimeout;
+    // The window's settings beyond the record, in their own file beside ZEB.CFG; applied and
+    // collected with the others.
+    findlark::WindowSettings WindowSettings;
 
     // --- The search run (httpmain_search.cpp); FirstSearch is true until the first run ends.
     std::unique_ptr<findlark::HTMLSummary> Summary;

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "core/run/run_texts.h"
 #include "gui/Application.h"
 #include "gui/Options.h"
 #include "gui/QtText.h"
@@ -19,6 +20,10 @@
 #include "gui/httpmain.h"
 
 namespace findlark::gui {
+
+namespace {
+constexpr int kAskAtOnceEngines = 36;  // as many as the meta result takes
+}  // namespace
 
 class TForm1::SearchWindow : public SearchFrontEnd {
   public:
@@ -36,7 +41,13 @@ class TForm1::SearchWindow : public SearchFrontEnd {
 
     std::string SearchText() override { return ToCp1252(f_.Edit1->text()); }
     int CountSelectedEngines() override { return f_.CountSelectedEngines(); }
-    bool CollectSettings() override { return f_.CollectSettings(); }
+    // The run's collection decides how it asks: all engines at once (as the terminal's
+    // --parallel 36 --on-error skip does) or one after another.
+    bool CollectSettings() override {
+        if (!f_.CollectSettings()) return false;
+        f_.Search->Parallel = f_.WindowSettings.AskAtOnce ? kAskAtOnceEngines : 1;
+        return true;
+    }
     bool ErrorAutoTicked() override { return f_.OptionsDialog().ErrorAuto->isChecked(); }
 
     void ShowStatus(const std::string& text) override {
@@ -83,8 +94,11 @@ class TForm1::SearchWindow : public SearchFrontEnd {
     }
 
     TransferChoice ShowTransferError(TransferErrorCode code, const std::string&) override {
+        // Asking at once, a failed engine is skipped without a question; its box is red.
+        if (f_.Search->Parallel > 1) return TransferChoice::Skip;
         return Fehler().ShowTransferError(code);
     }
+    void ShowStillAsking(int engines) override { ShowStatus(StillAskingText(engines)); }
     void SetErrorChoice(TransferChoice choice) override {
         Fehler().ErrorChoice = static_cast<int32_t>(choice);
     }

@@ -1,5 +1,7 @@
 // The settings of the main window: read once at the first activation, written when the
-// window closes. Both paths are DataDirectory + "ZEB.CFG".
+// window closes. Both paths are DataDirectory + "ZEB.CFG"; the window's own settings go
+// with them, in DataDirectory + "FENSTER.CFG".
+#include <QCheckBox>
 #include <QLineEdit>
 
 #include "gui/Application.h"
@@ -22,6 +24,8 @@ TForm3& TForm1::OptionsDialog() {
 }
 
 void TForm1::LoadSettings(const std::string& path) {
+    WindowSettings = ReadWindowSettings(DataDirectory + kWindowSettingsFileName);
+    OptionsDialog().AskAtOnce->setChecked(WindowSettings.AskAtOnce);
     SettingsWidgets controls(OptionsDialog(), Edit1, &EngineCheckBoxes);
     if (findlark::LoadSettings(Settings, controls, EngineTable, path, UserCredentials())) return;
     // No valid file: the defaults are in place; the file is written when the program ends.
@@ -36,6 +40,10 @@ bool TForm1::SaveSettings(const std::string& path) {
         ShowErrorMessage(FromCp1252(*error));
         return false;
     }
+    // A data folder whose window settings were never changed gets no file for them.
+    const std::string windowPath = DataDirectory + kWindowSettingsFileName;
+    if (WindowSettings != findlark::WindowSettings{} || FileExists(windowPath))
+        WriteWindowSettings(windowPath, WindowSettings);
     // The program still ends: the user is told what is lost, and why.
     if (!written)
         ShowNotice("Die Einstellungen konnten nicht gespeichert werden: " +
@@ -46,6 +54,7 @@ bool TForm1::SaveSettings(const std::string& path) {
 void TForm1::ApplySettings() {
     SettingsWidgets controls(OptionsDialog(), Edit1, &EngineCheckBoxes);
     findlark::ApplySettings(Settings, controls);
+    OptionsDialog().AskAtOnce->setChecked(WindowSettings.AskAtOnce);
 }
 
 bool TForm1::CollectSettings() {
@@ -54,6 +63,7 @@ bool TForm1::CollectSettings() {
         ShowErrorMessage(FromCp1252(*error));
         return false;
     }
+    WindowSettings.AskAtOnce = OptionsDialog().AskAtOnce->isChecked();
     return true;
 }
 

@@ -770,6 +770,68 @@ class OptionsTest : public QObject {
         QVERIFY(w.Form1->Edit1->text().isEmpty());
     }
 
+    // "Suchmaschinen gleichzeitig abfragen" lives in a file of its own: ZEB.CFG keeps every
+    // byte, whether the box was ever touched or not, and a folder where it never was gets no
+    // file for it.
+    void askAtOnceIsKeptBesideTheRecord() {
+        DataDir data;
+        data.writeEngines({"Alpha", "Beta"});
+        SettingsRecord stored = DefaultSettingsRecord();
+        stored.EngineSelected[2] = true;
+        stored.Reserved1280[3] = 0x33;
+        stored.Reserved2055[1] = 0x55;
+        QVERIFY(WriteSettingsFile(ZebPath(data), stored));
+        const auto original = ReadFile(ZebPath(data));
+        QVERIFY(original && original->size() == 2216);
+        const std::string windowFile = data.path() + "/FENSTER.CFG";
+        MemoryCredentials credentials;
+
+        // One program run: start, let `during` act on the activated windows, close.
+        auto session = [&](const std::function<void(AppWindows&)>& during) {
+            FindlarkShell::Options options;
+            options.dataDirectory = data.path();
+            FindlarkShell shell(options);
+            AppWindows& w = shell.windows();
+            QSignalSpy activated(w.Form1, &TForm1::firstActivation);
+            shell.Start();
+            for (int tick = 0; tick < 3; ++tick) w.StartupForm->Timer1Timer();
+            QTRY_COMPARE(activated.count(), 1);
+            during(w);
+            QVERIFY(w.Form1->close());
+        };
+
+        session([](AppWindows& w) { QVERIFY(!w.Form3->AskAtOnce->isChecked()); });
+        QCOMPARE(ReadFile(ZebPath(data)), original);
+        QVERIFY(!FileExists(windowFile));
+
+        session([](AppWindows& w) {
+            OnNextModal<TForm3>([](TForm3* d) {
+                d->PageControl1->setCurrentWidget(d->TabSheet1);
+                QVERIFY(d->AskAtOnce->isVisible());
+                d->AskAtOnce->click();
+                d->Button1->click();
+            });
+            QTest::mouseClick(w.Form1->OptionButton, Qt::LeftButton);
+            QVERIFY(w.Form1->WindowSettings.AskAtOnce);
+        });
+        QCOMPARE(ReadFile(ZebPath(data)), original);
+        QCOMPARE(ReadFile(windowFile), std::optional<std::string>("AskAtOnce=1\r\n"));
+
+        // Read back at the next start; "Abbrechen" leaves it as it was.
+        session([](AppWindows& w) {
+            QVERIFY(w.Form3->AskAtOnce->isChecked());
+            QVERIFY(w.Form1->WindowSettings.AskAtOnce);
+            OnNextModal<TForm3>([](TForm3* d) {
+                d->AskAtOnce->click();
+                d->Button3->click();
+            });
+            QTest::mouseClick(w.Form1->OptionButton, Qt::LeftButton);
+            QVERIFY(w.Form1->WindowSettings.AskAtOnce);
+        });
+        QCOMPARE(ReadFile(ZebPath(data)), original);
+        QCOMPARE(ReadFile(windowFile), std::optional<std::string>("AskAtOnce=1\r\n"));
+    }
+
     // A file that cannot be written does not keep the program from ending.
     void unwritableFileStillCloses() {
         DataDir data;

@@ -14,8 +14,13 @@
 #include <QtTest>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
+#include <regex>
+#include <semaphore>
 
+#include "core/archive/result_archive.h"
+#include "core/text/lines.h"
 #include "gui/DesignScale.h"
 #include "gui/Options.h"
 #include "gui/SearchResult.h"
@@ -95,6 +100,51 @@ double RedShare(const QImage& shot) {
         }
     }
     return double(red) / (shot.width() * shot.height());
+}
+
+// An engine server that takes its connections at once (a run that asks at once sends the HEAD
+// and the GET together) and answers a HEAD with `head`, a GET with `get`.
+std::unique_ptr<net::CaptureServer> Engine(std::string head, std::function<void(net::Peer&)> get) {
+    return std::make_unique<net::CaptureServer>(
+        [head = std::move(head), get = std::move(get)](net::Peer& p) {
+            if (p.Request().rfind("HEAD ", 0) == 0) return void(p.Send(head));
+            get(p);
+        },
+        true, /*concurrent=*/true);
+}
+
+// Two hits: a page's last hit runs into the next page and gives no meta hit.
+std::string HitPage(const std::string& word) {
+    std::string page = "HTTP/1.0 200 OK\r\n\r\n<ol>\r\n";
+    for (const std::string& w : {word, word + "2"})
+        page += "<P><A HREF=\"http://hits.example/" + w + "\">" + w + " page</A><BR>about " + w +
+                "\r\n";
+    return page + "</ol>\r\n";
+}
+
+// What a run leaves for the user, page ids named by their slot and times of day masked: the
+// engines' result pages, the record, the meta page and the overview page. `dir` ends in "/".
+std::map<std::string, std::string> RunFiles(const std::string& dir) {
+    const auto records = findlark::ReadArchive(findlark::ResultFilePath(dir));
+    std::map<std::string, std::string> files;
+    if (records.size() != 1) return files;
+    const findlark::SearchRecord& r = records[0];
+    auto normal = [&](std::string text) {
+        for (int k = 1; k <= findlark::kMetaEntry; ++k) {
+            if (r.EntryPageIds[k].empty()) continue;
+            for (size_t at; (at = text.find(r.EntryPageIds[k])) != std::string::npos;)
+                text.replace(at, r.EntryPageIds[k].size(), "page" + std::to_string(k));
+        }
+        return std::regex_replace(text, std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}"), "hh:mm:ss");
+    };
+    for (int k = 1; k <= findlark::kMetaEntry; ++k) {
+        if (r.EntryNames[k].empty() && r.EntryPageIds[k].empty()) continue;
+        const auto page = findlark::ReadFile(findlark::PageFilePath(dir, r.EntryPageIds[k]));
+        files["entry " + std::to_string(k)] = r.EntryNames[k] + " " + normal(page.value_or("-"));
+    }
+    files["record"] = r.QueryText + " " + std::to_string(r.MetaHitCount);
+    files["overview"] = normal(findlark::ReadFile(dir + "Suchergebnis.htm").value_or("-"));
+    return files;
 }
 
 qint64 FileSize(const DataDir& data, const char* name) {
@@ -392,6 +442,132 @@ class SearchRunTest : public QObject {
         QCOMPARE(slow.Calls(), 1);      // Beta was never asked, Alpha's GET looked nothing up
         QCOMPARE(notices.texts(),
                  QStringList{QStringLiteral("Suche durch Benutzeranforderung abgebrochen!")});
+        QVERIFY(form->StartButton->isEnabled());
+    }
+
+    // With "Suchmaschinen gleichzeitig abfragen" the window asks as the terminal's --parallel 36
+    // does and writes the same files; a failed engine's box turns red at once, no dialog asks,
+    // Panel2 counts the engines still asked and the statistics follow.
+    void askingAtOnceWritesWhatTheTerminalWrites() {
+        std::binary_semaphore release(0);
+        std::atomic<bool> hold{true};
+        std::vector<std::unique_ptr<net::CaptureServer>> engines;
+        const std::string ok = "HTTP/1.0 200 OK\r\n\r\n";
+        engines.push_back(Engine(ok, [&](net::Peer& p) { p.Send(HitPage("alpha")); }));
+        engines.push_back(Engine(ok, [&](net::Peer& p) { p.Send(HitPage("beta")); }));
+        engines.push_back(Engine("HTTP/1.0 404 Not Found\r\n\r\n",
+                                 [](net::Peer& p) { p.Send("HTTP/1.0 404 Not Found\r\n\r\n"); }));
+        engines.push_back(Engine(ok, [&](net::Peer& p) {
+            if (hold.exchange(false)) release.acquire();  // the window's run only
+            p.Send(HitPage("delta"));
+        }));
+        const std::vector<std::string> names = {"Alpha", "Beta", "Gamma", "Delta"};
+        std::string blocks;
+        for (size_t k = 0; k < names.size(); ++k)
+            blocks += EnginesAt(engines[k]->Port(), {names[k]});
+        DataDir window, terminal;
+        window.writeRaw(blocks);
+        terminal.writeRaw(blocks);
+
+        auto form = std::make_unique<TForm1>(nullptr, window.path());
+        form->FirstSearch = false;
+        form->OptionsDialog().AskAtOnce->setChecked(true);
+        form->Edit1->setText(QStringLiteral("alpha delta"));
+        for (int k = 1; k <= 4; ++k) form->EngineCheckBoxes[k]->setChecked(true);
+        QCOMPARE(RedShare(Painted(*form, form->EngineCheckBoxes[3])), 0.0);
+
+        // Delta is held until Panel2 says it is the one left.
+        int progressWhileOneLeft = -1;
+        bool gammaRedWhileOneLeft = false;
+        QTimer poll;
+        poll.setInterval(5);
+        connect(&poll, &QTimer::timeout, [&] {
+            if (form->Panel2->text() == QStringLiteral("Es wird noch 1 Suchmaschine abgefragt") &&
+                progressWhileOneLeft < 0) {
+                progressWhileOneLeft = form->ProgressBar1->value();
+                QCheckBox* gamma = form->EngineCheckBoxes[3];
+                gammaRedWhileOneLeft = gamma->autoFillBackground() &&
+                                       gamma->palette().color(gamma->backgroundRole()) == Qt::red;
+                release.release();
+            }
+        });
+        poll.start();
+        QStringList dialogs, figures;
+        ModalWatcher watcher([&](QWidget* modal) {
+            dialogs << modal->metaObject()->className();
+            if (auto* f = qobject_cast<TFehler*>(modal)) {
+                QTest::mouseClick(f->Button2, Qt::LeftButton);
+            } else if (auto* r = qobject_cast<TResultForm*>(modal)) {
+                figures = {r->NumEngines->text(), r->SearchSuccess->text(), r->SearchError->text()};
+                QTest::mouseClick(r->Button1, Qt::LeftButton);
+            }
+        });
+        QTest::mouseClick(form->Button3, Qt::LeftButton);
+        poll.stop();
+        release.release();  // should the window never have got there
+
+        QCOMPARE(dialogs, QStringList{"findlark::gui::TResultForm"});
+        QCOMPARE(figures, (QStringList{"4", "3", "1"}));
+        QCOMPARE(progressWhileOneLeft, 3);
+        QVERIFY(gammaRedWhileOneLeft);
+        QVERIFY(RedShare(Painted(*form, form->EngineCheckBoxes[3])) > 0.6);
+        QCOMPARE(form->Panel2->text(), QStringLiteral("Suche beendet!"));
+        QVERIFY(form->Label5->text().toInt() > 0);
+
+        QProcess cli;
+        cli.start(QStringLiteral(FINDLARK_CLI_PROGRAM),
+                  {QStringLiteral("search"), QStringLiteral("--data-dir"), terminal.qpath(),
+                   QStringLiteral("--engines"), QStringLiteral("1-4"), QStringLiteral("--parallel"),
+                   QStringLiteral("36"), QStringLiteral("alpha"), QStringLiteral("delta")});
+        QVERIFY(cli.waitForFinished(60000));
+        QCOMPARE(cli.exitCode(), 0);
+        const auto fromWindow = RunFiles(window.path() + "/");
+        QCOMPARE(fromWindow.size(), size_t(4 + 1 + 2));
+        QVERIFY(fromWindow == RunFiles(terminal.path() + "/"));
+        QVERIFY(fromWindow.at("entry 73").find("delta page") != std::string::npos);
+    }
+
+    // Halt while every engine is asked at once ends them all and the window answers at once.
+    void haltWhileAskingAtOnceAnswersAtOnce() {
+        std::vector<std::unique_ptr<net::CaptureServer>> silent;
+        std::string blocks;
+        for (const char* name : {"Alpha", "Beta", "Gamma"}) {
+            silent.push_back(std::make_unique<net::CaptureServer>(net::Silence(), true, true));
+            blocks += EnginesAt(silent.back()->Port(), {name});
+        }
+        DataDir data;
+        data.writeRaw(blocks);
+        auto form = std::make_unique<TForm1>(nullptr, data.path());
+        form->FirstSearch = false;
+        form->OptionsDialog().AskAtOnce->setChecked(true);
+        form->Edit1->setText(QStringLiteral("x"));
+        for (int k = 1; k <= 3; ++k) form->EngineCheckBoxes[k]->setChecked(true);
+
+        QElapsedTimer sinceHalt;
+        qint64 firstEventMs = -1;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, [&] {
+            if (sinceHalt.isValid()) return;
+            for (const auto& s : silent)
+                if (s->Requests().size() < 2) return;  // each engine's HEAD and GET
+            QTest::mouseClick(form->StopButton, Qt::LeftButton);
+            sinceHalt.start();
+            QTimer::singleShot(0, form.get(), [&] { firstEventMs = sinceHalt.elapsed(); });
+        });
+        poll.start();
+        ScriptedNotices notices;
+        QTest::mouseClick(form->Button3, Qt::LeftButton);
+        const qint64 runEndMs = sinceHalt.isValid() ? sinceHalt.elapsed() : -1;
+        QTRY_VERIFY(firstEventMs >= 0);
+        poll.stop();
+        qInfo("first event %lld ms, end of the run %lld ms after Halt", firstEventMs, runEndMs);
+
+        // 100 ms is the goal; the bound leaves room for a loaded machine.
+        QVERIFY2(firstEventMs < 500, qPrintable(QString::number(firstEventMs)));
+        QCOMPARE(notices.texts(),
+                 QStringList{QStringLiteral("Suche durch Benutzeranforderung abgebrochen!")});
+        QCOMPARE(FileSize(data, "RESULT.DAT"), qint64(2600));
         QVERIFY(form->StartButton->isEnabled());
     }
 

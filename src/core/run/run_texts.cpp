@@ -74,6 +74,11 @@ std::string MessageFor(TransferErrorCode code) {
     return "";
 }
 
+std::string StillAskingText(int engines) {
+    if (engines == 1) return "Es wird noch 1 Suchmaschine abgefragt";
+    return "Es werden noch " + std::to_string(engines) + " Suchmaschinen abgefragt";
+}
+
 std::string ElapsedTimeText(int32_t seconds) {
     return std::to_string(seconds / 60) + " Min " + std::to_string(seconds % 60) + " Sek";
 }

@@ -23,6 +23,10 @@ std::string EncodeQueryFor(const EngineDefinition& engine, std::string_view text
 // The error text of a failed transfer; empty for ecNone.
 std::string MessageFor(TransferErrorCode code);
 
+// What a run that asks engines at once shows while `engines` of them have not ended:
+// "Es werden noch 12 Suchmaschinen abgefragt", for one "Es wird noch 1 Suchmaschine abgefragt".
+std::string StillAskingText(int engines);
+
 // "1 Min 25 Sek" for 85 seconds.
 std::string ElapsedTimeText(int32_t seconds);
 

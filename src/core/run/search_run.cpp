@@ -237,6 +237,7 @@ struct SearchRun::Lanes {
     bool startMore = true;                       // false after an abort
     bool keepAnswers = true;                     // false after a file could not be written
     int32_t ticksSeen = 0;                       // the run's watchdog ticks passed on so far
+    int shownStillAsking = -1;                   // what the front end was told last
 };
 
 void SearchRun::RunParallel(SearchRecord& record, const std::string& words) {
@@ -246,6 +247,7 @@ void SearchRun::RunParallel(SearchRecord& record, const std::string& words) {
     for (;;) {
         StartLanes(lanes, words);
         if (lanes.running.empty()) break;
+        ShowStillAsking(lanes);
         fe_.ProcessEvents();
         TickLanes(lanes);
         GiveUpOnSilentLanes(lanes);
@@ -318,6 +320,16 @@ bool SearchRun::KeepLane(Lane& lane, SearchRecord& record, bool& startMore) {
         }
     }
     return Keep(lane.slot, lane.pageId, lane.http, transferFailed, record);
+}
+
+void SearchRun::ShowStillAsking(Lanes& lanes) {
+    int engines = static_cast<int>(lanes.running.size());
+    if (lanes.startMore && !StopRequested)
+        for (int slot = lanes.next; slot <= kEngineSlots; ++slot)
+            engines += engines_[slot].Selected;
+    if (engines == lanes.shownStillAsking) return;
+    lanes.shownStillAsking = engines;
+    fe_.ShowStillAsking(engines);
 }
 
 void SearchRun::ShowLaneBytes(const Lanes& lanes) {

@@ -52,6 +52,9 @@ class SearchFrontEnd {
                             bool failed) = 0;  // red after a failure, normal after a success
     // The engine's answer passed kMaxBody and was kept only up to it; the window says nothing.
     virtual void ShowAnswerCut(int /*slot*/) {}
+    // A run that asks engines at once: `engines` of them have not ended yet. The terminal
+    // prints each engine as it ends instead.
+    virtual void ShowStillAsking(int /*engines*/) {}
 
     // TFehler: shows the error modally and gives the button pressed. `reason` says why a TLS
     // handshake failed (OpenSSL's words); empty otherwise.
@@ -131,6 +134,8 @@ class SearchRun {
     // An abort clears startMore.
     bool KeepLane(Lane& lane, SearchRecord& record, bool& startMore);
     void ShowLaneBytes(const Lanes& lanes);
+    // Tells the front end how many engines have not ended, when that changed.
+    void ShowStillAsking(Lanes& lanes);
     // Configures `http` for the engine and starts its worker, which wakes the front end at its end.
     std::unique_ptr<FetchWorker> StartWorker(T_HTTP& http, const EngineDefinition& engine,
                                              const std::string& words);

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "core/limits.h"
 #include "core/net/ip_misc.h"
 #include "core/text/lines.h"
 #include "core/text/text.h"
@@ -54,6 +55,26 @@ void BindUnboundPassword(const SettingsRecord& record, CredentialStore& store) {
         store.Store(key, kProxyPasswordLabel, secret) != CredentialStatus::Ok)
         return;
     if (found != CredentialStatus::Unavailable) store.Remove(kUnboundProxyPasswordKey);
+}
+
+namespace {
+constexpr std::string_view kAskAtOnce = "AskAtOnce=";
+}  // namespace
+
+WindowSettings ReadWindowSettings(const std::string& path) {
+    WindowSettings settings;
+    const auto size = RegularFileSize(path);
+    if (!size || *size > kMaxWindowSettingsFile) return settings;
+    for (const std::string& line : SplitLines(ReadFile(path).value_or(std::string()))) {
+        if (BeginsWith(line, kAskAtOnce))
+            settings.AskAtOnce = line.substr(kAskAtOnce.size()) == "1";
+    }
+    return settings;
+}
+
+bool WriteWindowSettings(const std::string& path, const WindowSettings& settings) {
+    return WriteFileAtomic(path,
+                           std::string(kAskAtOnce) + (settings.AskAtOnce ? "1" : "0") + "\r\n");
 }
 
 LoadedSettings LoadSettingsFile(const std::string& path, CredentialStore& store) {

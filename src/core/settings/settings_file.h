@@ -31,6 +31,18 @@ CredentialStatus KeepPassword(const SettingsRecord& record, CredentialStore& sto
 // user of `record`. Only the window calls this, with the ZEB.CFG it keeps the password for.
 void BindUnboundPassword(const SettingsRecord& record, CredentialStore& store);
 
+// The window's settings beyond the record, in a file of their own beside ZEB.CFG, so that
+// ZEB.CFG stays exactly what it was: one "Name=Value" line each, values 0 or 1.
+inline constexpr const char* kWindowSettingsFileName = "FENSTER.CFG";
+struct WindowSettings {
+    bool AskAtOnce = false;  // "Suchmaschinen gleichzeitig abfragen"
+    bool operator==(const WindowSettings&) const = default;
+};
+// No file, an unreadable or too large one: the defaults; lines it does not know are passed
+// over, settings it lacks keep their defaults.
+WindowSettings ReadWindowSettings(const std::string& path);
+bool WriteWindowSettings(const std::string& path, const WindowSettings& settings);
+
 struct LoadedSettings {
     SettingsRecord Record;
     bool Valid = false;  // false: no usable file; Record holds the defaults

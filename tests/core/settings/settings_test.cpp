@@ -7,6 +7,7 @@
 #include <map>
 #include <random>
 
+#include "core/limits.h"
 #include "core/settings/settings_file.h"
 #include "core/settings/user_agents.h"
 #include "core/text/lines.h"
@@ -514,6 +515,29 @@ TEST(AdoptSettings, DerivesWhatACollectionWould) {
     EXPECT_EQ(state.Record, r);
     EXPECT_EQ(state.ActiveTimeout.load(), 90);
     EXPECT_EQ(state.UserAgentText, "Mozilla/2.0");
+}
+
+TEST(WindowSettings, AreReadFromTheirLineAndKeepTheirDefaultsOtherwise) {
+    TempDir dir;
+    const std::string path = dir.str() + "/FENSTER.CFG";
+    EXPECT_FALSE(ReadWindowSettings(path).AskAtOnce);  // no file
+    const std::pair<std::string, bool> cases[] = {
+        {"AskAtOnce=1\r\n", true},
+        {"AskAtOnce=1", true},
+        {"Later=7\nAskAtOnce=1\n", true},  // a line of a later version is passed over
+        {"AskAtOnce=0\r\n", false},
+        {"AskAtOnce=yes\r\n", false},
+        {"askatonce=1\r\n", false},
+        {"AskAtOnce=1\r\n" + std::string(kMaxWindowSettingsFile, ' '), false},  // too large
+    };
+    for (const auto& [bytes, askAtOnce] : cases) {
+        ASSERT_TRUE(WriteFileAtomic(path, bytes));
+        EXPECT_EQ(ReadWindowSettings(path).AskAtOnce, askAtOnce) << bytes.substr(0, 40);
+    }
+    for (const bool askAtOnce : {true, false}) {
+        ASSERT_TRUE(WriteWindowSettings(path, WindowSettings{askAtOnce}));
+        EXPECT_EQ(ReadWindowSettings(path), WindowSettings{askAtOnce});
+    }
 }
 
 TEST(MemoryCredentialStore, KeepsRemovesAndCanBeUnavailable) {
