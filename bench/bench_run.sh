@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Wall time of `findlark-cli search` against the demo engine server: 8 and 36 engines, answers
 # at once and held back 200 ms, asked one after another (--parallel 1) and all at once
-# (--parallel 36). Prints the median of several runs, the time per engine, and for comparison
-# the bare HEAD and GET exchange with the same server.
+# (--parallel 36, where each engine's GET goes out with its HEAD). Prints the median of several
+# runs, the time per engine, for comparison the bare HEAD and GET exchange with the same server,
+# and how close asking at once comes to one latency plus the run without latency.
 #   bench/bench_run.sh [BUILD_DIR] [RUNS]      (default: build, 7 runs; 3 for the slow cases)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,36 +15,11 @@ export LC_ALL=C.UTF-8
 python3 - "$cli" "$runs" <<'PY'
 import http.client, os, re, shutil, statistics, subprocess, sys, tempfile, time
 
+sys.path.insert(0, "bench")
+from demo_data import start_server, data_dir
+
 cli, runs = sys.argv[1], int(sys.argv[2])
 work = tempfile.mkdtemp(prefix="findlark-bench-")
-
-def start_server(latency):
-    data = os.path.join(work, "demo-%d" % latency)
-    proc = subprocess.Popen([sys.executable, "demo/demo_engines.py", "--data-dir", data,
-                             "--lifetime", "3600", "--latency", str(latency)],
-                            stdout=subprocess.PIPE, text=True)
-    port = int(proc.stdout.readline().split()[1])
-    return proc, data, port
-
-def engine_blocks(data):
-    # The demo's engine blocks (13 lines each), without the TLS engine.
-    text = open(os.path.join(data, "ENGINES.CFG"), "rb").read().decode("cp1252")
-    lines = text.split("\r\n")
-    blocks = [lines[i:i + 13] for i in range(0, len(lines) - 12, 13)]
-    return [b for b in blocks if b[0] and "https://" not in b[3]]
-
-def data_dir(demo, count, name):
-    # `count` engines in slots 1 to count, cycling through the demo's engines.
-    d = os.path.join(work, name)
-    os.makedirs(d, exist_ok=True)
-    blocks = engine_blocks(demo)
-    out = []
-    for k in range(count):
-        b = list(blocks[k % len(blocks)])
-        b[0] = "%s %d" % (b[0], k + 1)
-        out += b
-    open(os.path.join(d, "ENGINES.CFG"), "wb").write(("\r\n".join(out) + "\r\n").encode("cp1252"))
-    return d
 
 def clean(d):
     for f in os.listdir(d):
@@ -81,19 +57,29 @@ servers = []
 try:
     print("%-9s %-8s %-11s %12s %12s" % ("engines", "latency", "--parallel", "median wall", "per engine"))
     bare = {}
+    walls = {}
     for latency in (0, 200):
-        proc, demo, port = start_server(latency)
+        proc, demo, port = start_server(work, latency)
         servers.append(proc)
         bare[latency] = bare_exchange(port, 200 if latency == 0 else 3)
         for count in (8, 36):
-            d = data_dir(demo, count, "run-%d-%d" % (latency, count))
+            d = data_dir(work, demo, count, "run-%d-%d" % (latency, count))
             for parallel in (1, 36):
                 slow = latency > 0 and parallel == 1
                 wall = time_cli(d, count, parallel, max(1, runs // 2) if slow else runs)
+                walls[(count, latency, parallel)] = wall
                 print("%-9d %-8s %-11d %9.1f ms %9.2f ms" % (count, "%d ms" % latency, parallel,
                                                               wall * 1000, wall * 1000 / count))
     for latency, t in bare.items():
         print("bare HEAD and GET with the same server, %d ms latency: %.2f ms per engine" % (latency, t * 1000))
+    # With the early GET an engine costs one round trip: asking at once should take one
+    # latency more than the same run without latency.
+    for count in (8, 36):
+        goal = 0.200 + walls[(count, 0, 36)]
+        print("early GET, %d engines, --parallel 36: %.1f ms at 200 ms against 200 ms + %.1f ms "
+              "at 0 ms = %.1f ms (%+.1f %%)" % (count, walls[(count, 200, 36)] * 1000,
+                                                walls[(count, 0, 36)] * 1000, goal * 1000,
+                                                (walls[(count, 200, 36)] / goal - 1) * 100))
 finally:
     for p in servers:
         p.terminate()
