@@ -42,8 +42,8 @@ bool TForm1::SaveSettings(const std::string& path) {
     }
     // A data folder whose window settings were never changed gets no file for them.
     const std::string windowPath = DataDirectory + kWindowSettingsFileName;
-    if (WindowSettings != findlark::WindowSettings{} || FileExists(windowPath))
-        WriteWindowSettings(windowPath, WindowSettings);
+    if (written && (WindowSettings != findlark::WindowSettings{} || FileExists(windowPath)))
+        written = WriteWindowSettings(windowPath, WindowSettings);
     // The program still ends: the user is told what is lost, and why.
     if (!written)
         ShowNotice("Die Einstellungen konnten nicht gespeichert werden: " +

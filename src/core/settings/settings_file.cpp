@@ -72,7 +72,7 @@ WindowSettings ReadWindowSettings(const std::string& path) {
     return settings;
 }
 
-bool WriteWindowSettings(const std::string& path, const WindowSettings& settings) {
+FileResult WriteWindowSettings(const std::string& path, const WindowSettings& settings) {
     return WriteFileAtomic(path,
                            std::string(kAskAtOnce) + (settings.AskAtOnce ? "1" : "0") + "\r\n");
 }

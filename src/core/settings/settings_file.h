@@ -41,7 +41,7 @@ struct WindowSettings {
 // No file, an unreadable or too large one: the defaults; lines it does not know are passed
 // over, settings it lacks keep their defaults.
 WindowSettings ReadWindowSettings(const std::string& path);
-bool WriteWindowSettings(const std::string& path, const WindowSettings& settings);
+FileResult WriteWindowSettings(const std::string& path, const WindowSettings& settings);
 
 struct LoadedSettings {
     SettingsRecord Record;
