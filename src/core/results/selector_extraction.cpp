@@ -230,13 +230,14 @@ class PageFeed {
     size_t matched_ = 0;
 };
 
-// Counts what the parser builds and stops it at kSelectorNodeLimit; the tree keeps what was
-// read up to there.
+// Counts what the parser builds (elements, attributes, comments, pieces of text) and stops it
+// at kSelectorNodeLimit; the tree keeps what was read up to there.
 struct NodeBudget {
     startElementSAXFunc startElement = nullptr;
     endElementSAXFunc endElement = nullptr;
     commentSAXFunc comment = nullptr;
     processingInstructionSAXFunc processingInstruction = nullptr;
+    charactersSAXFunc characters = nullptr, whitespace = nullptr, cdata = nullptr;
     size_t nodes = 0;
     bool stopped = false;
 
@@ -258,6 +259,9 @@ struct NodeBudget {
         endElement = sax.endElement;
         comment = sax.comment;
         processingInstruction = sax.processingInstruction;
+        characters = sax.characters;
+        whitespace = sax.ignorableWhitespace;
+        cdata = sax.cdataBlock;
         sax.startElement = [](void* ctx, const xmlChar* name, const xmlChar** atts) {
             size_t n = 1;
             for (const xmlChar** a = atts; a && *a; a += 2) ++n;
@@ -274,6 +278,19 @@ struct NodeBudget {
         sax.processingInstruction = [](void* ctx, const xmlChar* target, const xmlChar* data) {
             if (Of(ctx).Take(ctx, 1)) Of(ctx).processingInstruction(ctx, target, data);
         };
+        // Each piece of text the parser hands over (a run, a reference) costs a call and a
+        // text node or its growth.
+        sax.characters = [](void* ctx, const xmlChar* ch, int len) {
+            if (Of(ctx).Take(ctx, 1)) Of(ctx).characters(ctx, ch, len);
+        };
+        if (whitespace)
+            sax.ignorableWhitespace = [](void* ctx, const xmlChar* ch, int len) {
+                if (Of(ctx).Take(ctx, 1)) Of(ctx).whitespace(ctx, ch, len);
+            };
+        if (cdata)
+            sax.cdataBlock = [](void* ctx, const xmlChar* ch, int len) {
+                if (Of(ctx).Take(ctx, 1)) Of(ctx).cdata(ctx, ch, len);
+            };
     }
 };
 
