@@ -13,6 +13,10 @@ packages=(
   dpkg-dev file desktop-file-utils appstream
   libssl-dev openssl
   libxml2-dev
+  # The Windows build: mingw-w64 with POSIX threads (for std::thread), wine to run it; ICU,
+  # OpenSSL, libxml2 and GoogleTest come from Debian's source packages (windows-deps.sh).
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  mingw-w64-x86-64-dev wine wine64
 )
 
 missing=()

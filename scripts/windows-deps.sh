@@ -82,7 +82,7 @@ icupkg="$work/icu-host/bin/icupkg"
 # used), and the locale and collation data of all other languages.
 LD_LIBRARY_PATH="$work/icu-host/lib" "$icupkg" -l "$dat" |
     grep -E '^(curr|lang|region|zone|unit|rbnf|translit|brkitr)/|^(coll/)?[a-z]{2,3}(_[A-Za-z0-9_]*)?\.res$' |
-    grep -Ev '^(coll/)?(root|de|en|da|cs)(_[A-Za-z0-9_]*)?\.res$' > "$work/icu-drop.txt"
+    grep -Ev '^(coll/)?(root|de|en|da|cs|res_index)(_[A-Za-z0-9_]*)?\.res$' > "$work/icu-drop.txt"
 # The package keeps its name: its items are named after it.
 mkdir -p "$work/icu-trim"
 LD_LIBRARY_PATH="$work/icu-host/lib" run icu-trim "$icupkg" -r "$work/icu-drop.txt" "$dat" \

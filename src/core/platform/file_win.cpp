@@ -6,6 +6,9 @@
 #include "core/platform/file.h"
 #include "core/platform/wide_win.h"
 
+// windows.h names its own ReplaceFile so.
+#undef ReplaceFile
+
 namespace findlark {
 
 namespace {
@@ -161,8 +164,26 @@ std::vector<std::string> FileNamesIn(const std::string& dir) {
 }
 
 bool ReplaceFile(const std::string& from, const std::string& to) {
-    return MoveFileExW(ToWide(from).c_str(), ToWide(to).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    const std::wstring source = ToWide(from), target = ToWide(to);
+    constexpr DWORD kFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+    if (MoveFileExW(source.c_str(), target.c_str(), kFlags)) return true;
+    // Windows will not replace a read-only file, where POSIX replaces any file of a folder it
+    // may write: the flag is taken off for the replace (the new file carries it again, see
+    // WriteFileAtomic) and put back when the replace fails all the same.
+    const DWORD error = GetLastError();
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (error != ERROR_ACCESS_DENIED || attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & FILE_ATTRIBUTE_READONLY) == 0 ||
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+        !SetFileAttributesW(target.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
+        SetLastError(error);
+        return false;
+    }
+    if (MoveFileExW(source.c_str(), target.c_str(), kFlags)) return true;
+    const DWORD again = GetLastError();
+    SetFileAttributesW(target.c_str(), attributes);
+    SetLastError(again);
+    return false;
 }
 
 bool RemoveFile(const std::string& path) { return DeleteFileW(ToWide(path).c_str()) != 0; }

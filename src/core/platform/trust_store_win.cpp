@@ -8,6 +8,7 @@
 #include <openssl/x509.h>
 
 #include <cstdlib>
+#include <initializer_list>
 
 #include "core/platform/trust_store.h"
 

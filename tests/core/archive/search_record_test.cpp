@@ -132,8 +132,7 @@ TEST(DayNumber, ValuesThatAreNoDateAreRefused) {
 TEST(DayNumber, NowIsTheLocalTime) {
     const std::time_t before = std::time(nullptr);
     const double now = NowAsDateTime();
-    std::tm tm{};
-    localtime_r(&before, &tm);
+    const std::tm tm = *std::localtime(&before);
     const double expected = EncodeDateTime(
         {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, 0});
     EXPECT_GE(now, expected);

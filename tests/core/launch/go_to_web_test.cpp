@@ -12,6 +12,7 @@ namespace {
 
 using test::CommandCase;
 using test::RegistryWithCommand;
+using test::ShowResults;
 using test::TempDir;
 
 class WindowsCommand : public ::testing::TestWithParam<CommandCase> {};
@@ -184,62 +185,12 @@ TEST(TGoToWeb, BrowserFoundNeedsAnExistingFile) {
 }
 
 // The show-results button, with the registry in memory and the starts recorded.
-class ShowResults : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        dataDir = data.str() + "/";
-        page = data.Write("Suchergebnis.htm", "<HTML></HTML>\r\n");
-    }
-    bool Click(const std::string& browserPath) {
-        return ShowResultButtonClick(dataDir, browserPath, web,
-                                     [&](const std::string& text) { notices.push_back(text); });
-    }
-
-    TempDir data;
-    std::string dataDir;
-    std::string page;
-    MemoryRegistryView registry;
-    RecordingShell shell;
-    TGoToWeb web{registry, shell};
-    std::vector<std::string> notices;
-};
-
 TEST_F(ShowResults, WithoutAPageSaysSoAndStartsNothing) {
     std::filesystem::remove(page);
     EXPECT_TRUE(Click(""));
     EXPECT_TRUE(Click("/usr/bin/browser"));
     EXPECT_EQ(notices, (std::vector<std::string>(2, "Kein Ergebnis zum Anzeigen vorhanden!")));
     EXPECT_TRUE(shell.calls.empty());
-}
-
-TEST_F(ShowResults, AConfiguredBrowserGetsThePageAloneAndTheRegistryIsNotAsked) {
-    // A relative path is found on PATH only: the programs in the working folder (which is
-    // the data folder here) and the relative PATH entries are never started.
-    TempDir programs;
-    const std::string firefox = programs.Write("firefox", "#!/bin/sh\n");
-    const std::string run = programs.Write("bin/run", "#!/bin/sh\n");
-    data.Write("werkzeug", "#!/bin/sh\n");
-    for (const std::string& file : {firefox, run, data.str() + "/werkzeug"})
-        std::filesystem::permissions(file, std::filesystem::perms::owner_all);
-    const std::filesystem::path cwd = std::filesystem::current_path();
-    std::filesystem::current_path(data.str());
-    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    ::setenv("PATH", (".::" + programs.str() + ":bin").c_str(), 1);
-
-    shell.answer = false;  // its outcome is not examined
-    for (const char* configured :
-         {"/opt/browser/run", "firefox", "bin/run", "./werkzeug", "werkzeug", "nowhere"})
-        EXPECT_FALSE(Click(configured)) << configured;
-    ::setenv("PATH", oldPath.c_str(), 1);
-    std::filesystem::current_path(cwd);
-    ASSERT_EQ(shell.calls.size(), 3u);
-    EXPECT_EQ(shell.calls[0].program, "/opt/browser/run");
-    EXPECT_EQ(shell.calls[0].parameters, page);
-    EXPECT_EQ(shell.calls[0].mode, ShowMode::Normal);
-    EXPECT_EQ(shell.calls[1].program, firefox);
-    EXPECT_EQ(shell.calls[2].program, run);
-    EXPECT_TRUE(notices.empty());
-    EXPECT_EQ(registry.OpenCalls(), 0u);
 }
 
 TEST_F(ShowResults, TheRegisteredBrowserGetsItsParametersAndThePage) {
@@ -250,7 +201,7 @@ TEST_F(ShowResults, TheRegisteredBrowserGetsItsParametersAndThePage) {
     EXPECT_FALSE(Click(""));
     ASSERT_EQ(shell.calls.size(), 1u);
     EXPECT_EQ(shell.calls[0].program, program);
-    EXPECT_EQ(shell.calls[0].parameters, "-h " + page);
+    EXPECT_EQ(shell.calls[0].parameters, "-h " + shell.QuoteArgument(page));
     EXPECT_EQ(shell.calls[0].mode, ShowMode::Normal);
     EXPECT_EQ(web.Url(), page);
     EXPECT_TRUE(notices.empty());
@@ -271,7 +222,7 @@ TEST_F(ShowResults, NoRegisteredBrowserOrAMissingProgramFileBringsTheMessage) {
     EXPECT_TRUE(Click(""));
     ASSERT_EQ(shell.calls.size(), 1u);
     EXPECT_EQ(shell.calls[0].program, data.str() + "/gone.exe");
-    EXPECT_EQ(shell.calls[0].parameters, " " + page);
+    EXPECT_EQ(shell.calls[0].parameters, " " + shell.QuoteArgument(page));
     EXPECT_EQ(notices, (std::vector<std::string>(3, message)));
 }
 

@@ -1,8 +1,10 @@
-// The freedesktop form of a browser command, whose bare program name is looked up in PATH.
+// The freedesktop form of a browser command, whose bare program name is looked up in PATH, and
+// a configured browser found on PATH only: both with shell scripts as the programs.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "core/launch/go_to_web.h"
 #include "core/launch/launch_support.h"
@@ -12,6 +14,7 @@ namespace {
 
 using test::CommandCase;
 using test::RegistryWithCommand;
+using test::ShowResults;
 using test::TempDir;
 
 class ExecCommand : public ::testing::TestWithParam<CommandCase> {};
@@ -50,6 +53,36 @@ INSTANTIATE_TEST_SUITE_P(
                       // No Windows program ending is needed here.
                       CommandCase{"/opt/browser.exe.sh --x", "/opt/browser.exe.sh", "--x"},
                       CommandCase{"\"\" %u", "", ""}));
+
+TEST_F(ShowResults, AConfiguredBrowserGetsThePageAloneAndTheRegistryIsNotAsked) {
+    // A relative path is found on PATH only: the programs in the working folder (which is
+    // the data folder here) and the relative PATH entries are never started.
+    TempDir programs;
+    const std::string firefox = programs.Write("firefox", "#!/bin/sh\n");
+    const std::string run = programs.Write("bin/run", "#!/bin/sh\n");
+    data.Write("werkzeug", "#!/bin/sh\n");
+    for (const std::string& file : {firefox, run, data.str() + "/werkzeug"})
+        std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(data.str());
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (".::" + programs.str() + ":bin").c_str(), 1);
+
+    shell.answer = false;  // its outcome is not examined
+    for (const char* configured :
+         {"/opt/browser/run", "firefox", "bin/run", "./werkzeug", "werkzeug", "nowhere"})
+        EXPECT_FALSE(Click(configured)) << configured;
+    ::setenv("PATH", oldPath.c_str(), 1);
+    std::filesystem::current_path(cwd);
+    ASSERT_EQ(shell.calls.size(), 3u);
+    EXPECT_EQ(shell.calls[0].program, "/opt/browser/run");
+    EXPECT_EQ(shell.calls[0].parameters, page);
+    EXPECT_EQ(shell.calls[0].mode, ShowMode::Normal);
+    EXPECT_EQ(shell.calls[1].program, firefox);
+    EXPECT_EQ(shell.calls[2].program, run);
+    EXPECT_TRUE(notices.empty());
+    EXPECT_EQ(registry.OpenCalls(), 0u);
+}
 
 }  // namespace
 }  // namespace findlark

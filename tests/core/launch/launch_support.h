@@ -1,12 +1,16 @@
 #pragma once
 // Temporary folders, fake browser scripts and a wait for their output, and registries with a
 // browser command, shared by the launcher's tests.
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "core/launch/go_to_web.h"
 #include "core/launch/memory_registry.h"
 #include "core/text/lines.h"
 #include "support/temp_dir.h"
@@ -50,6 +54,28 @@ struct CommandCase {
     const char* command;
     const char* program;  // empty: no browser found
     const char* params;
+};
+
+// The show-results button over a data folder with an overview page, a registry in memory and
+// a shell that records its starts.
+class ShowResults : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dataDir = data.str() + "/";
+        page = data.Write("Suchergebnis.htm", "<HTML></HTML>\r\n");
+    }
+    bool Click(const std::string& browserPath) {
+        return ShowResultButtonClick(dataDir, browserPath, web,
+                                     [&](const std::string& text) { notices.push_back(text); });
+    }
+
+    TempDir data;
+    std::string dataDir;
+    std::string page;
+    MemoryRegistryView registry;
+    RecordingShell shell;
+    TGoToWeb web{registry, shell};
+    std::vector<std::string> notices;
 };
 
 }  // namespace findlark::test

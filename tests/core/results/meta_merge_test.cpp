@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <random>
 
+#include "core/platform/file.h"
 #include "core/results/collated_lines.h"
 #include "core/results/page_extraction.h"
 #include "core/text/text.h"
@@ -432,12 +433,16 @@ TEST_F(MergeResultsTest, FindsPagesWithTheExtensionInAnyCase) {
 }
 
 TEST_F(MergeResultsTest, AMetaPageThatCannotBeWrittenIsReported) {
-    std::filesystem::create_directory(dir_.File("METAPAGEXX.html"));
+    const std::string page = dir_.Data() + "METAPAGEXX.html";
+    std::filesystem::create_directory(page);
+    // The system's words for writing to a folder ("Ist ein Verzeichnis" in German on Linux).
+    EXPECT_FALSE(File(page, FileOpen::Write).IsOpen());
+    const std::string reason = LastFileError();
     const MergeOutcome outcome = Merge("x");
     EXPECT_FALSE(outcome.written);
-    EXPECT_EQ(outcome.failure.path, dir_.File("METAPAGEXX.html"));
+    EXPECT_EQ(outcome.failure.path, page);
     EXPECT_EQ(outcome.failure.access, FileAccess::Write);
-    EXPECT_EQ(outcome.failure.reason, "Ist ein Verzeichnis");
+    EXPECT_EQ(outcome.failure.reason, reason);
 }
 
 }  // namespace

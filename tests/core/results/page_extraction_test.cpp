@@ -50,7 +50,7 @@ TEST(RawPageFileName, KeepsTheFileInsideTheDataDirectory) {
     };
     for (const auto& [name, file] : cases) EXPECT_EQ(RawPageFileName(name), file) << name;
     EXPECT_EQ(RawPagePath("/data/", "a/b"), "/data/a_b.TMP");
-    EXPECT_EQ(RawPagePath("/data", "x"), "/data/x.TMP");
+    EXPECT_EQ(RawPagePath("/data", "x"), std::string("/data") + kPathSeparator + "x.TMP");
     EXPECT_EQ(PageFilePath("/data/", "ABCDEFGHIJ"), "/data/ABCDEFGHIJ.html");
 }
 

@@ -16,6 +16,7 @@ struct AtomicWriter {
     const char* name;
     const char* fileName;
     std::function<bool(const std::string& dir, const std::string& path)> write;
+    bool replaces = true;  // false: writes into the file it finds
     friend void PrintTo(const AtomicWriter& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -37,7 +38,8 @@ inline const AtomicWriter kAtomicWriters[] = {
     AtomicWriter{"AppendedArchive", "RESULT.DAT",
                  [](const std::string& dir, const std::string&) {
                      return static_cast<bool>(ArchiveSearch(dir, SearchRecord{}, true));
-                 }},
+                 },
+                 false},
 };
 
 inline std::string AtomicWriterName(const testing::TestParamInfo<AtomicWriter>& info) {

@@ -103,16 +103,16 @@ INSTANTIATE_TEST_SUITE_P(
                     SplitCase{"NoBreak", std::string(300000, 'y'), 1, std::string(300000, 'y')}),
     [](const testing::TestParamInfo<SplitCase>& info) { return info.param.name; });
 
-// The engine file reader over bytes in memory, read as from a file.
+// The engine file reader over the given bytes, read from a temporary file.
 class CfgBytes {
   public:
-    explicit CfgBytes(std::string bytes)
-        : bytes_(std::move(bytes)),
-          file_(fmemopen(bytes_.data(), bytes_.size(), "rb"), std::fclose) {}
+    explicit CfgBytes(const std::string& bytes) : file_(std::tmpfile(), std::fclose) {
+        std::fwrite(bytes.data(), 1, bytes.size(), file_.get());
+        std::rewind(file_.get());
+    }
     std::FILE* get() { return file_.get(); }
 
   private:
-    std::string bytes_;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_;
 };
 

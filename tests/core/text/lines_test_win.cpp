@@ -12,9 +12,8 @@ namespace {
 
 using test::AtomicWriter;
 
-// What Windows keeps of a file's mode: a new file is neither read-only nor hidden, a replaced
-// hidden one stays hidden, and a read-only one is not replaced (the write fails and the file
-// stays as it was), as the read-only flag promises.
+// What Windows keeps of a file's mode: a new file is neither read-only nor hidden, and a
+// replaced one keeps both flags, as a replaced file keeps its mode on POSIX.
 class AtomicWriteAttributes : public testing::TestWithParam<AtomicWriter> {
   protected:
     DWORD Attributes() const { return GetFileAttributesW(ToWide(path_).c_str()); }
@@ -26,7 +25,7 @@ class AtomicWriteAttributes : public testing::TestWithParam<AtomicWriter> {
     const std::string path_ = tmp_ / GetParam().fileName;
 };
 
-TEST_P(AtomicWriteAttributes, HiddenIsKeptReadOnlyIsNotOverwritten) {
+TEST_P(AtomicWriteAttributes, ANewFileIsPlainAReplacedOneKeepsItsFlags) {
     ASSERT_TRUE(GetParam().write(tmp_.Data(), path_));
     EXPECT_EQ(Attributes() & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN), 0u);
 
@@ -34,11 +33,12 @@ TEST_P(AtomicWriteAttributes, HiddenIsKeptReadOnlyIsNotOverwritten) {
     ASSERT_TRUE(GetParam().write(tmp_.Data(), path_));
     EXPECT_NE(Attributes() & FILE_ATTRIBUTE_HIDDEN, 0u);
 
-    Set(FILE_ATTRIBUTE_READONLY);
-    const std::string before = tmp_.Read(GetParam().fileName);
-    EXPECT_FALSE(GetParam().write(tmp_.Data(), path_));
-    EXPECT_EQ(tmp_.Read(GetParam().fileName), before);
-    EXPECT_NE(Attributes() & FILE_ATTRIBUTE_READONLY, 0u);
+    Set(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+    if (GetParam().replaces) {
+        ASSERT_TRUE(GetParam().write(tmp_.Data(), path_));
+        EXPECT_EQ(Attributes() & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
+                  static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    }
     Set(FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp_.Path()), {}), 1);
 }
