@@ -4,13 +4,17 @@
 # result-processing tests once more on the form of the scans that compilers without vector
 # types build; then the Windows build (mingw-w64) with its tests and an end-to-end search
 # under wine. Then every fuzz target runs for 20 seconds. First of all, every C++ file must be
-# formatted. JOBS sets the parallelism (default: every core).
+# formatted and no layer may include a higher one. JOBS sets the parallelism (default: every
+# core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 echo "== format"
 bash scripts/check-format.sh
+
+echo "== layers"
+bash scripts/check-includes.sh
 
 jobs=${JOBS:-$(nproc)}
 for preset in ci ci-asan; do
