@@ -183,7 +183,10 @@ struct Numbered {
 
 // Sorts by the numbers (lines with equal numbers in any order): by the highest byte in which
 // they differ, then each set with one value there by the next byte in which its numbers
-// differ, and so on; `scratch` has room for n.
+// differ, and so on; `scratch` has room for n. A most-significant-digit radix sort, a byte a
+// digit. Its plain reference, a stable sort by the collator, is in
+// tests/core/results/collated_lines_test.cpp
+// (CollatedLines.EveryWayOfOrderingAgreesWithTheCollator).
 void SortByNumber(Numbered* items, Numbered* scratch, size_t n) {
     if (n < 32) {
         std::sort(items, items + n,

@@ -598,8 +598,10 @@ StringList DropDuplicateLinks(StringList& in, std::vector<KeptLine>& kept) {
 // Hits with one key that the walk left apart, because other hits sort between them: of each
 // group the longest line stays, of equally long ones the later. An empty key is no link.
 void DropRepeatedKeys(StringList& lines, std::vector<KeptLine>& kept) {
-    // Key -> the line that stays so far, in a table open at every slot that holds no line:
-    // no allocation per key.
+    // Key -> the line that stays so far, in a hash table with open addressing (linear probing,
+    // a power of two of slots, at most half full): no allocation per key. Its plain reference,
+    // the walk with removals in place, is RemoveDuplicateLinksReference in
+    // tests/core/results/html_stuff_test.cpp.
     size_t slots = 16;
     while (slots < 2 * lines.size()) slots *= 2;
     constexpr uint32_t kFree = UINT32_MAX;

@@ -171,6 +171,11 @@ size_t CountOccurrences(std::string_view text, std::string_view word) {
     return OccurrenceCounter(word).Count(text);
 }
 
+// The word as a Knuth-Morris-Pratt automaton, its failure function folded into a full table of
+// transitions (state * 256 + byte), so that a text is walked one byte per step. Its plain
+// reference, removing the first occurrence and searching again, is CountOccurrencesReference
+// in tests/core/results/meta_merge_test.cpp.
+//
 // Removing an occurrence as soon as it is complete, with the matching state of every kept
 // character on a stack, counts exactly what removing the first occurrence and searching again
 // from the start counts: the first occurrence of a text is the one that ends first, and the

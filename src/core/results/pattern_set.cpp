@@ -15,7 +15,7 @@ PatternSet::PatternSet(const StringList& patterns) {
     for (int b = 0; b < 256; ++b)
         class_[b] = class_[static_cast<unsigned char>(UpperAscii(static_cast<char>(b)))];
 
-    // A trie first (0 = no edge yet), then the failure links fill the missing edges.
+    // Aho-Corasick: a trie first (0 = no edge yet), then the failure links fill the missing edges.
     next_.assign(classes_, 0);
     std::vector<uint8_t> accept(1, 0);  // a pattern ends in the state or in one of its suffixes
     for (const auto& p : patterns) {

@@ -2,6 +2,10 @@
 // Tells in one pass over a text whether any of a fixed set of patterns occurs in it, with the
 // ASCII letters compared without regard to case. The junk filter runs every hit against all
 // its patterns; a scan per pattern would cost a hundred passes per hit.
+//
+// An Aho-Corasick automaton: a trie of the patterns whose missing edges are filled through the
+// failure links, over classes of bytes rather than all 256. Its plain reference, one search per
+// pattern, is in tests/core/results/html_stuff_test.cpp (PatternSet.AgreesWithASearchPerPattern).
 #include <array>
 #include <cstdint>
 #include <string_view>
