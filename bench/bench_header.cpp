@@ -21,8 +21,7 @@ std::string LargeHeaderAnswer() {
 
 void BM_HeaderOf1MiB(benchmark::State& state) {
     const std::string answer = LargeHeaderAnswer();
-    findlark::testing::CaptureServer server(
-        [&](findlark::testing::Peer& peer) { peer.Send(answer); });
+    findlark::test::CaptureServer server([&](findlark::test::Peer& peer) { peer.Send(answer); });
     findlark::T_HTTP http;
     http.URL = server.Url("/");
     long traced = 0;

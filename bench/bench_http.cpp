@@ -17,8 +17,8 @@
 
 namespace {
 
-using findlark::testing::NginxOrigin;
-using findlark::testing::TempDir;
+using findlark::test::NginxOrigin;
+using findlark::test::TempDir;
 
 constexpr size_t kFileSize = findlark::kMaxBody;
 
@@ -47,9 +47,8 @@ void BM_T_HTTP_Action(benchmark::State& state, bool tls) {
 void BM_Curl(benchmark::State& state, bool tls) {
     std::vector<std::string> argv{origin->curl, "-s", "-f", "-o", "/dev/null"};
     if (tls) {
-        argv.insert(argv.end(),
-                    {"--cacert", findlark::testing::TestCertificates::Shared().Authority(),
-                     origin->tlsUrl});
+        argv.insert(argv.end(), {"--cacert", findlark::test::TestCertificates::Shared().Authority(),
+                                 origin->tlsUrl});
     } else {
         argv.push_back(origin->url);
     }
@@ -99,7 +98,7 @@ class RecordingReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     const auto nginx = NginxOrigin::Program();
-    const auto curl = findlark::testing::FindProgram("curl");
+    const auto curl = findlark::test::FindProgram("curl");
     if (!nginx || !curl) {
         std::fprintf(stderr, "bench_http needs nginx and curl (scripts/setup.sh installs them)\n");
         return 1;
@@ -111,7 +110,7 @@ int main(int argc, char** argv) {
     origin->dir.Write("root/file.bin", file);
     file.clear();
     file.shrink_to_fit();
-    const auto& certificates = findlark::testing::TestCertificates::Shared();
+    const auto& certificates = findlark::test::TestCertificates::Shared();
     if (!origin->nginx.StartWithTls(certificates.Good(), certificates.Key(),
                                     "    sendfile on;\n")) {
         std::fprintf(stderr, "nginx did not start:\n%s\n", origin->nginx.Log().c_str());

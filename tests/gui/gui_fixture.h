@@ -1,6 +1,6 @@
 #pragma once
 // Shared by the GUI tests: a data directory of its own per test, with an ENGINES.CFG made
-// from a list of names.
+// from a list of names, and the program's windows started on it.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "gui/Application.h"
+#include "gui/Startup.h"
 
-namespace findlark::gui::testing {
+namespace findlark::test {
 
 // One 13-line block; a name of "" gives a block with valid numbers but no engine.
 inline std::string EngineBlock(const std::string& name, const std::string& topCut = "0") {
@@ -46,6 +47,19 @@ class DataDir {
     QTemporaryDir dir_;
 };
 
+// The options of a program that works in `data`.
+inline gui::FindlarkShell::Options ShellOptions(const DataDir& data) {
+    gui::FindlarkShell::Options options;
+    options.dataDirectory = data.path();
+    return options;
+}
+
+// Starts the program and lets the splash's three seconds pass at once.
+inline void StartPastTheSplash(gui::FindlarkShell& shell) {
+    shell.Start();
+    for (int tick = 0; tick < 3; ++tick) shell.windows().StartupForm->Timer1Timer();
+}
+
 // Names for all 72 slots: "Engine 1" ... "Engine 72".
 inline std::vector<std::string> AllSlotNames() {
     std::vector<std::string> names;
@@ -53,4 +67,4 @@ inline std::vector<std::string> AllSlotNames() {
     return names;
 }
 
-}  // namespace findlark::gui::testing
+}  // namespace findlark::test

@@ -11,7 +11,7 @@
 #include "gui_fixture.h"
 
 using namespace findlark::gui;
-using namespace findlark::gui::testing;
+using namespace findlark::test;
 
 namespace {
 std::unique_ptr<TForm1> MakeForm(const DataDir& data, int ppi) {

@@ -27,7 +27,7 @@
 #include "support/net/capture_server.h"
 
 using namespace findlark::gui;
-using namespace findlark::gui::testing;
+using namespace findlark::test;
 
 namespace {
 std::unique_ptr<TForm1> MakeForm(const DataDir& data, int ppi,
@@ -267,7 +267,7 @@ class MainWindowTest : public QObject {
         QFETCH(bool, tick);
         QFETCH(QStringList, notices);
         // The engines listen and never answer, so the halt always meets a running transfer.
-        findlark::testing::CaptureServer silent(findlark::testing::Silence());
+        findlark::test::CaptureServer silent(findlark::test::Silence());
         std::string blocks = EngineBlock("Alpha") + EngineBlock("Beta");
         for (size_t at; (at = blocks.find("127.0.0.1/")) != std::string::npos;)
             blocks.replace(at, 10, "127.0.0.1:" + std::to_string(silent.Port()) + "/");
@@ -401,7 +401,7 @@ class MainWindowTest : public QObject {
     // During a run Alt+H is the halt (the help stays shut); Alt+S started the run. After it
     // the focus is back in the search words.
     void altHHaltsARunningSearchAndTheFocusReturns() {
-        findlark::testing::CaptureServer silent(findlark::testing::Silence());
+        findlark::test::CaptureServer silent(findlark::test::Silence());
         std::string blocks = EngineBlock("Alpha");
         blocks.replace(blocks.find("127.0.0.1/"), 10,
                        "127.0.0.1:" + std::to_string(silent.Port()) + "/");

@@ -36,7 +36,7 @@
 
 using namespace findlark;
 using namespace findlark::gui;
-using namespace findlark::gui::testing;
+using namespace findlark::test;
 
 namespace {
 
@@ -633,9 +633,7 @@ class OptionsTest : public QObject {
         if (size >= 0)
             QVERIFY(WriteFile(ZebPath(data), std::string(static_cast<size_t>(size), '\x01')));
         MemoryCredentials credentials;
-        FindlarkShell::Options options;
-        options.dataDirectory = data.path();
-        FindlarkShell shell(options);
+        FindlarkShell shell(ShellOptions(data));
         AppWindows& w = shell.windows();
         QVERIFY(w.Form3);
 
@@ -646,8 +644,7 @@ class OptionsTest : public QObject {
             for (int k = 1; k <= 4; ++k) ticks << w.Form1->EngineCheckBoxes[k]->isChecked();
             hint->Button2->click();
         });
-        shell.Start();
-        for (int tick = 0; tick < 3; ++tick) w.StartupForm->Timer1Timer();
+        StartPastTheSplash(shell);
         QVERIFY(w.Form1->isVisible());
         QTRY_VERIFY(hintSeen);
         QCOMPARE(ticks, (QList<bool>{true, false, true, false}));
@@ -671,9 +668,7 @@ class OptionsTest : public QObject {
         DataDir data;
         data.writeEngines({"Alpha"});
         MemoryCredentials credentials;
-        FindlarkShell::Options options;
-        options.dataDirectory = data.path();
-        FindlarkShell shell(options);
+        FindlarkShell shell(ShellOptions(data));
         AppWindows& w = shell.windows();
         bool hintBehind = false;
         bool optionsShown = false;
@@ -686,8 +681,7 @@ class OptionsTest : public QObject {
             });
             hint->Button1->click();
         });
-        shell.Start();
-        for (int tick = 0; tick < 3; ++tick) w.StartupForm->Timer1Timer();
+        StartPastTheSplash(shell);
         QTRY_VERIFY(optionsShown);
         QVERIFY(hintBehind);
         QTRY_VERIFY(!w.Form5->isVisible());
@@ -715,13 +709,10 @@ class OptionsTest : public QObject {
         credentials.store->Store(kUnboundProxyPasswordKey, kProxyPasswordLabel,
                                  "aus dem Schl\xFCsselbund");
 
-        FindlarkShell::Options options;
-        options.dataDirectory = data.path();
-        FindlarkShell shell(options);
+        FindlarkShell shell(ShellOptions(data));
         AppWindows& w = shell.windows();
         QSignalSpy activated(w.Form1, &TForm1::firstActivation);
-        shell.Start();
-        for (int tick = 0; tick < 3; ++tick) w.StartupForm->Timer1Timer();
+        StartPastTheSplash(shell);
         QTRY_COMPARE(activated.count(), 1);
         QCOMPARE(w.Form1->Edit1->text(), QStringLiteral("München"));
         QVERIFY(!w.Form1->EngineCheckBoxes[1]->isChecked());
@@ -750,13 +741,10 @@ class OptionsTest : public QObject {
         data.writeEngines({"Alpha"});
         QVERIFY(WriteSettingsFile(ZebPath(data), DefaultSettingsRecord()));
         MemoryCredentials credentials;
-        FindlarkShell::Options options;
-        options.dataDirectory = data.path();
-        FindlarkShell shell(options);
+        FindlarkShell shell(ShellOptions(data));
         AppWindows& w = shell.windows();
         QSignalSpy activated(w.Form1, &TForm1::firstActivation);
-        shell.Start();
-        for (int tick = 0; tick < 3; ++tick) w.StartupForm->Timer1Timer();
+        StartPastTheSplash(shell);
         QTRY_COMPARE(activated.count(), 1);
 
         SettingsRecord other = DefaultSettingsRecord();

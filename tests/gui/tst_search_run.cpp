@@ -35,8 +35,7 @@
 #include "test_config.h"
 
 using namespace findlark::gui;
-using namespace findlark::gui::testing;
-namespace net = findlark::testing;
+using namespace findlark::test;
 
 namespace {
 
@@ -104,9 +103,9 @@ double RedShare(const QImage& shot) {
 
 // An engine server that takes its connections at once (a run that asks at once sends the HEAD
 // and the GET together) and answers a HEAD with `head`, a GET with `get`.
-std::unique_ptr<net::CaptureServer> Engine(std::string head, std::function<void(net::Peer&)> get) {
-    return std::make_unique<net::CaptureServer>(
-        [head = std::move(head), get = std::move(get)](net::Peer& p) {
+std::unique_ptr<CaptureServer> Engine(std::string head, std::function<void(Peer&)> get) {
+    return std::make_unique<CaptureServer>(
+        [head = std::move(head), get = std::move(get)](Peer& p) {
             if (p.Request().rfind("HEAD ", 0) == 0) return void(p.Send(head));
             get(p);
         },
@@ -208,22 +207,22 @@ class SearchRunTest : public QObject {
     // The words typed into the search field reach a UTF-8 engine over https as it reads them,
     // and its hit with the words comes first on the meta page, umlauts and all.
     void umlautWordsTypedIntoTheWindowReachAUtf8Engine() {
-        const auto& certificates = net::TestCertificates::Shared();
-        net::TlsCaptureServer engine(certificates.Good(), certificates.Key(), [](net::TlsPeer& p) {
+        const auto& certificates = TestCertificates::Shared();
+        TlsCaptureServer engine(certificates.Good(), certificates.Key(), [](TlsPeer& p) {
             p.Send(p.Request().starts_with("HEAD ") ? "HTTP/1.0 200 OK\r\n\r\n"
-                                                    : net::kUtf8EngineAnswer);
+                                                    : kUtf8EngineAnswer);
         });
         DataDir data;
-        data.writeRaw(net::Utf8EngineBlock(engine.Port()));
+        data.writeRaw(Utf8EngineBlock(engine.Port()));
         auto form = std::make_unique<TForm1>(nullptr, data.path());
         form->FirstSearch = false;
         form->EngineCheckBoxes[1]->setChecked(true);
         form->Edit1->setFocus();
         // Typed a key at a time, each with its text (keyClicks knows ASCII keys only).
-        for (const QChar c : QString::fromUtf8(net::kUtf8Words))
+        for (const QChar c : QString::fromUtf8(kUtf8Words))
             QTest::sendKeyEvent(QTest::Click, form->Edit1, Qt::Key_unknown, QString(c),
                                 Qt::NoModifier);
-        QCOMPARE(form->Edit1->text(), QString::fromUtf8(net::kUtf8Words));
+        QCOMPARE(form->Edit1->text(), QString::fromUtf8(kUtf8Words));
         ModalWatcher watcher([](QWidget* modal) {
             if (auto* r = qobject_cast<TResultForm*>(modal))
                 QTest::mouseClick(r->Button1, Qt::LeftButton);
@@ -235,7 +234,7 @@ class SearchRunTest : public QObject {
         const auto requests = engine.Requests();
         QCOMPARE(requests.size(), size_t(2));
         QCOMPARE(QByteArray::fromStdString(requests[1].substr(0, requests[1].find("\r\n"))),
-                 QByteArray(net::kUtf8EngineRequestLine));
+                 QByteArray(kUtf8EngineRequestLine));
         QByteArray meta;
         for (const QString& name : QDir(data.qpath()).entryList({QStringLiteral("*.html")})) {
             QFile page(data.qpath() + QLatin1Char('/') + name);
@@ -246,11 +245,11 @@ class SearchRunTest : public QObject {
         const qsizetype first = meta.indexOf("\r\n<P><a ");
         QVERIFY2(first >= 0, meta.constData());
         QCOMPARE(meta.mid(first + 2, meta.indexOf("\r\n", first + 2) - first - 2),
-                 QByteArray(net::kUtf8EngineFirstHit));
+                 QByteArray(kUtf8EngineFirstHit));
     }
 
     void transferErrorDialog() {
-        net::CaptureServer engine(net::Answer("HTTP/1.0 404 Not Found\r\n\r\n"));
+        CaptureServer engine(Answer("HTTP/1.0 404 Not Found\r\n\r\n"));
         DataDir data;
         data.writeRaw(EnginesAt(engine.Port(), {"Alpha", "Beta"}));
         auto form = std::make_unique<TForm1>(nullptr, data.path());
@@ -287,7 +286,7 @@ class SearchRunTest : public QObject {
     // the colour of the page, the same as a box that never failed.
     void failedBoxIsRedUntilASuccess() {
         std::atomic<bool> failing{true};
-        net::CaptureServer engine([&](net::Peer& p) {
+        CaptureServer engine([&](Peer& p) {
             p.Send(failing ? "HTTP/1.0 404 Not Found\r\n\r\n"
                            : "HTTP/1.0 200 OK\r\n\r\n<ol><li>Treffer</li></ol>\r\n");
         });
@@ -333,7 +332,7 @@ class SearchRunTest : public QObject {
         QFETCH(int, ppi);
         // Receives of 20000 bytes or more are not counted: less than that in all, in small
         // pieces, and a pause lets the display catch up before the end.
-        net::CaptureServer engine([](net::Peer& p) {
+        CaptureServer engine([](Peer& p) {
             p.Send("HTTP/1.0 200 OK\r\n\r\n<ol>");
             if (p.Request().rfind("GET", 0) != 0) return;
             for (int i = 0; i < 15; ++i) {
@@ -368,7 +367,7 @@ class SearchRunTest : public QObject {
     }
 
     void hangingTransferKeepsTheWindowAliveAndHaltEndsIt() {
-        net::CaptureServer silent(net::Silence());
+        CaptureServer silent(Silence());
         DataDir data;
         data.writeRaw(EnginesAt(silent.Port(), {"Alpha", "Beta"}));
         auto form = std::make_unique<TForm1>(nullptr, data.path());
@@ -402,7 +401,7 @@ class SearchRunTest : public QObject {
 
     void haltDuringASlowLookUpAnswersAtOnce() {
         // Engines whose host name takes 5 s to look up; the window must answer long before.
-        net::SlowLookUp slow;
+        SlowLookUp slow;
         DataDir data;
         std::string blocks = EngineBlock("Alpha") + EngineBlock("Beta");
         for (size_t at; (at = blocks.find("127.0.0.1")) != std::string::npos;)
@@ -451,13 +450,13 @@ class SearchRunTest : public QObject {
     void askingAtOnceWritesWhatTheTerminalWrites() {
         std::binary_semaphore release(0);
         std::atomic<bool> hold{true};
-        std::vector<std::unique_ptr<net::CaptureServer>> engines;
+        std::vector<std::unique_ptr<CaptureServer>> engines;
         const std::string ok = "HTTP/1.0 200 OK\r\n\r\n";
-        engines.push_back(Engine(ok, [&](net::Peer& p) { p.Send(HitPage("alpha")); }));
-        engines.push_back(Engine(ok, [&](net::Peer& p) { p.Send(HitPage("beta")); }));
+        engines.push_back(Engine(ok, [&](Peer& p) { p.Send(HitPage("alpha")); }));
+        engines.push_back(Engine(ok, [&](Peer& p) { p.Send(HitPage("beta")); }));
         engines.push_back(Engine("HTTP/1.0 404 Not Found\r\n\r\n",
-                                 [](net::Peer& p) { p.Send("HTTP/1.0 404 Not Found\r\n\r\n"); }));
-        engines.push_back(Engine(ok, [&](net::Peer& p) {
+                                 [](Peer& p) { p.Send("HTTP/1.0 404 Not Found\r\n\r\n"); }));
+        engines.push_back(Engine(ok, [&](Peer& p) {
             if (hold.exchange(false)) release.acquire();  // the window's run only
             p.Send(HitPage("delta"));
         }));
@@ -529,10 +528,10 @@ class SearchRunTest : public QObject {
 
     // Halt while every engine is asked at once ends them all and the window answers at once.
     void haltWhileAskingAtOnceAnswersAtOnce() {
-        std::vector<std::unique_ptr<net::CaptureServer>> silent;
+        std::vector<std::unique_ptr<CaptureServer>> silent;
         std::string blocks;
         for (const char* name : {"Alpha", "Beta", "Gamma"}) {
-            silent.push_back(std::make_unique<net::CaptureServer>(net::Silence(), true, true));
+            silent.push_back(std::make_unique<CaptureServer>(Silence(), true, true));
             blocks += EnginesAt(silent.back()->Port(), {name});
         }
         DataDir data;
@@ -573,11 +572,11 @@ class SearchRunTest : public QObject {
 
     void aRunWakesOnTheWorkersEndWithoutTheTimer() {
         // No Timer1 at all: only the worker's end, posted to the event loop, moves the run on.
-        net::CaptureServer engine(std::vector<net::CaptureServer::Script>{
-            net::Answer("HTTP/1.0 200 OK\r\n\r\n"),
-            net::Answer("HTTP/1.0 200 OK\r\n\r\n<ol>\r\nx\r\n</ol>\r\n"),
-            net::Answer("HTTP/1.0 200 OK\r\n\r\n"),
-            net::Answer("HTTP/1.0 200 OK\r\n\r\n<ol>\r\ny\r\n</ol>\r\n")});
+        CaptureServer engine(std::vector<CaptureServer::Script>{
+            Answer("HTTP/1.0 200 OK\r\n\r\n"),
+            Answer("HTTP/1.0 200 OK\r\n\r\n<ol>\r\nx\r\n</ol>\r\n"),
+            Answer("HTTP/1.0 200 OK\r\n\r\n"),
+            Answer("HTTP/1.0 200 OK\r\n\r\n<ol>\r\ny\r\n</ol>\r\n")});
         DataDir data;
         data.writeRaw(EnginesAt(engine.Port(), {"Alpha", "Beta"}));
         auto form = std::make_unique<TForm1>(nullptr, data.path());
@@ -605,7 +604,7 @@ class SearchRunTest : public QObject {
     }
 
     void closingDuringASearchStopsItThenSavesAndCloses() {
-        net::CaptureServer silent(net::Silence());
+        CaptureServer silent(Silence());
         DataDir data;
         data.writeRaw(EnginesAt(silent.Port(), {"Alpha"}));
         auto form = std::make_unique<TForm1>(nullptr, data.path());
@@ -624,8 +623,8 @@ class SearchRunTest : public QObject {
 
     void aRefusedCloseDoesNotSilenceLaterSearches() {
         // The first search hangs and is closed on; the second is answered.
-        net::CaptureServer engine(std::vector<net::CaptureServer::Script>{
-            net::Silence(), net::Answer("HTTP/1.0 200 OK\r\n\r\n<P>hit")});
+        CaptureServer engine(
+            std::vector<CaptureServer::Script>{Silence(), Answer("HTTP/1.0 200 OK\r\n\r\n<P>hit")});
         DataDir data;
         data.writeRaw(EnginesAt(engine.Port(), {"Alpha"}));
         auto form = std::make_unique<TForm1>(nullptr, data.path());

@@ -11,7 +11,7 @@
 
 using namespace findlark;
 using namespace findlark::gui;
-using namespace findlark::gui::testing;
+using namespace findlark::test;
 
 namespace {
 

@@ -23,7 +23,7 @@
 
 using namespace findlark;
 using namespace findlark::gui;
-using namespace findlark::gui::testing;
+using namespace findlark::test;
 
 namespace {
 const QString kMissingMessage = QStringLiteral(
@@ -33,11 +33,6 @@ const QString kMissingMessage = QStringLiteral(
 // The page as it ships; the program finds it beside itself or in the installed data folder.
 const QStringList kShippedHelp{QStringLiteral(FINDLARK_SOURCE_DIR "/src/gui/help")};
 
-FindlarkShell::Options At(const DataDir& data) {
-    FindlarkShell::Options o;
-    o.dataDirectory = data.path();
-    return o;
-}
 }  // namespace
 
 class StartupTest : public QObject {
@@ -48,7 +43,7 @@ class StartupTest : public QObject {
     void missingFileShowsOnlyTheMessage() {
         DataDir data;
         ScriptedNotices script;
-        FindlarkShell shell(At(data));
+        FindlarkShell shell(ShellOptions(data));
         QCOMPARE(script.texts(), QStringList{kMissingMessage});
         QVERIFY(shell.terminateRequested());
         QVERIFY(!shell.windows().StartupForm->Timer1->isActive());
@@ -62,7 +57,7 @@ class StartupTest : public QObject {
         data.writeRaw(EngineBlock("Alpha") + EngineBlock("Beta") + EngineBlock("Gamma", "drei") +
                       EngineBlock("Delta"));
         ScriptedNotices script;
-        FindlarkShell shell(At(data));
+        FindlarkShell shell(ShellOptions(data));
         QCOMPARE(script.texts(), QStringList{QStringLiteral(
                                      "Die Datei ENGINES.CFG ist ab Definition 3 nicht korrekt!\n"
                                      "Die restlichen Definitionen werden ignoriert!")});
@@ -299,7 +294,7 @@ class StartupTest : public QObject {
             DataDir data;
             PrepareDataDirectory(data.qpath(), {data.qpath() + QStringLiteral("/nowhere")});
             ScriptedNotices script;
-            FindlarkShell shell(At(data));
+            FindlarkShell shell(ShellOptions(data));
             QCOMPARE(script.texts(), QStringList{kMissingMessage});
         }
         {
@@ -307,7 +302,7 @@ class StartupTest : public QObject {
             data.writeEngines({"Own"});
             PrepareDataDirectory(data.qpath(), {example});
             ScriptedNotices script;
-            FindlarkShell shell(At(data));
+            FindlarkShell shell(ShellOptions(data));
             QCOMPARE(shell.windows().Form1->EngineTable[1].Name, std::string("Own"));
         }
     }

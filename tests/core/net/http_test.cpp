@@ -19,12 +19,12 @@ namespace findlark {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::Answer;
-using testing::CaptureServer;
-using testing::Peer;
-using testing::RefusingPort;
-using testing::Silence;
-using testing::SlowLookUp;
+using test::Answer;
+using test::CaptureServer;
+using test::Peer;
+using test::RefusingPort;
+using test::Silence;
+using test::SlowLookUp;
 using Scripts = std::vector<CaptureServer::Script>;
 
 const std::string kOk = "HTTP/1.0 200 OK\r\n\r\n";

@@ -14,11 +14,11 @@ namespace findlark {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::Answer;
-using testing::CaptureServer;
-using testing::Peer;
-using testing::RefusingPort;
-using testing::Silence;
+using test::Answer;
+using test::CaptureServer;
+using test::Peer;
+using test::RefusingPort;
+using test::Silence;
 
 struct Trace {
     std::string s;

@@ -29,8 +29,8 @@
 namespace findlark {
 namespace {
 
-using testing::CaptureServer;
-using testing::Peer;
+using test::CaptureServer;
+using test::Peer;
 
 std::string Page(const std::string& body) {
     return "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n" + body;
@@ -270,7 +270,7 @@ TEST_F(SearchRunTest, AFullRunInOrderWithOneSkippedFailure) {
 
 TEST_F(SearchRunTest, RequestsCarryTheEncodedQueryAndThePostBody) {
     CaptureServer get(Serve(kHeadOk, HitPage("a")));
-    CaptureServer post(testing::Answer(HitPage("b")));
+    CaptureServer post(test::Answer(HitPage("b")));
     AddEngine(1, "Alpha", get);
     AddEngine(2, "Beta", post, /*post=*/true);
     fe.text = "a \"b c\" \xE4&=%";
@@ -295,10 +295,10 @@ TEST_F(SearchRunTest, RequestsCarryTheEncodedQueryAndThePostBody) {
 }
 
 TEST_F(SearchRunTest, AnHttpsEngineGetsTheWordsAsAFormSendsThem) {
-    const auto& certificates = testing::TestCertificates::Shared();
-    auto page = [](testing::TlsPeer& p) { p.Send(HitPage("a")); };
-    testing::TlsCaptureServer get(certificates.Good(), certificates.Key(), page);
-    testing::TlsCaptureServer post(certificates.Good(), certificates.Key(), page);
+    const auto& certificates = test::TestCertificates::Shared();
+    auto page = [](test::TlsPeer& p) { p.Send(HitPage("a")); };
+    test::TlsCaptureServer get(certificates.Good(), certificates.Key(), page);
+    test::TlsCaptureServer post(certificates.Good(), certificates.Key(), page);
     CaptureServer plain(Serve(kHeadOk, HitPage("a")));
     AddEngine(1, "Alpha", plain);
     AddEngine(2, "Beta", plain);
@@ -326,7 +326,7 @@ TEST_F(SearchRunTest, AnHttpsEngineGetsTheWordsAsAFormSendsThem) {
 
 TEST_F(SearchRunTest, SearchWordsCannotForgeHeadersOrASecondRequest) {
     CaptureServer get(Serve(kHeadOk, HitPage("a")));
-    CaptureServer post(testing::Answer(HitPage("b")));
+    CaptureServer post(test::Answer(HitPage("b")));
     AddEngine(1, "Alpha", get);
     AddEngine(2, "Beta", post, /*post=*/true);
     fe.text = "a\r\nX-Injected: yes\r\n\r\nGET /evil b";
@@ -361,7 +361,7 @@ TEST_F(SearchRunTest, AnEngineUrlWithALineBreakFailsAndReachesNoServer) {
 
 TEST_F(SearchRunTest, AnEndlessAnswerIsCutAndCountsAsAnswered) {
     CaptureServer endless(std::vector<CaptureServer::Script>{
-        testing::Answer(kHeadOk), [](Peer& p) {
+        test::Answer(kHeadOk), [](Peer& p) {
             if (p.Send("HTTP/1.0 200 OK\r\n\r\n<!--start-->\r\n"))
                 p.SendForever("<P>" + std::string(1000, 'h') + "\r\n");
         }});
@@ -394,7 +394,7 @@ TEST_F(SearchRunTest, ProxyPortZeroMeansEightyEighty) {
 
 TEST_F(SearchRunTest, RetryDrawsANewIdAndRecordsOnlyTheLastAttempt) {
     CaptureServer a(std::vector<CaptureServer::Script>{
-        testing::Answer(kNotFound), testing::Answer(kHeadOk), testing::Answer(HitPage("x"))});
+        test::Answer(kNotFound), test::Answer(kHeadOk), test::Answer(HitPage("x"))});
     AddEngine(1, "Alpha", a);
     fe.choices = {TransferChoice::Retry};
     run.Start();
@@ -415,7 +415,7 @@ TEST_F(SearchRunTest, RetryDrawsANewIdAndRecordsOnlyTheLastAttempt) {
 
 TEST_F(SearchRunTest, AbortRecordsNothingForTheEngineAndStillArchives) {
     CaptureServer a(Serve(kHeadOk, HitPage("a")));
-    CaptureServer b(testing::Answer(kNotFound));
+    CaptureServer b(test::Answer(kNotFound));
     CaptureServer c(Serve(kHeadOk, HitPage("c")));
     AddEngine(1, "Alpha", a);
     AddEngine(2, "Beta", b);
@@ -432,7 +432,7 @@ TEST_F(SearchRunTest, AbortRecordsNothingForTheEngineAndStillArchives) {
 }
 
 TEST_F(SearchRunTest, ErrorAutoSkipsAfterTwoThreeTickWaits) {
-    CaptureServer a(testing::Answer(kNotFound));
+    CaptureServer a(test::Answer(kNotFound));
     AddEngine(1, "Alpha", a);
     fe.errorAuto = true;
     int failedAt = -1;
@@ -452,7 +452,7 @@ class FirstEngineAllowance : public SearchRunTest, public ::testing::WithParamIn
 
 TEST_P(FirstEngineAllowance, HoldsOnlyWhileDialUpIsTicked) {
     const bool dialUp = GetParam();
-    CaptureServer silent(testing::Silence());
+    CaptureServer silent(test::Silence());
     AddEngine(1, "Alpha", silent);
     AddEngine(2, "Beta", silent);
     fe.record.TimeoutSeconds = 30;
@@ -484,7 +484,7 @@ INSTANTIATE_TEST_SUITE_P(DialUp, FirstEngineAllowance, ::testing::Bool(),
 TEST_F(SearchRunTest, AnEngineThatTricklesEveryTwentyTicksNeverTimesOut) {
     std::counting_semaphore<64> send(0);
     std::atomic<bool> finished{false};
-    CaptureServer server(std::vector<CaptureServer::Script>{testing::Answer(kHeadOk), [&](Peer& p) {
+    CaptureServer server(std::vector<CaptureServer::Script>{test::Answer(kHeadOk), [&](Peer& p) {
                                                                 p.Send("HTTP/1.0 200 OK\r\n\r\n");
                                                                 for (int i = 0; i < 10; ++i) {
                                                                     send.acquire();
@@ -510,7 +510,7 @@ TEST_F(SearchRunTest, AnEngineThatTricklesEveryTwentyTicksNeverTimesOut) {
 
 TEST_F(SearchRunTest, HaltDuringATransferStoresWhatCameButCountsNoSuccess) {
     CaptureServer server(std::vector<CaptureServer::Script>{
-        testing::Answer(kHeadOk), [](Peer& p) {
+        test::Answer(kHeadOk), [](Peer& p) {
             p.Send("HTTP/1.0 200 OK\r\n\r\n<!--start-->\r\nfirst\r\nsecond\r\n");
             p.WaitForStop();
         }});
@@ -621,7 +621,7 @@ TEST_F(SearchRunTest, AGiveUpDuringASlowLookUpEndsTheWaitAndAsksNothingMore) {
         AddEngine(1, "Alpha", a);
         AddEngine(2, "Beta", b);
         engines[1].RequestUrl.replace(engines[1].RequestUrl.find("127.0.0.1"), 9, "slow.test");
-        testing::SlowLookUp slow(std::chrono::seconds(30));
+        test::SlowLookUp slow(std::chrono::seconds(30));
         http.LookUp = slow.Function();
         fe.record.TimeoutSeconds = 10;
         fe.choices = {TransferChoice::Skip};
@@ -673,7 +673,7 @@ class WakeOnlyFrontEnd : public ScriptedFrontEnd {
 
 TEST_F(SearchRunTest, TheWaitEndsWhenTheWorkerEndsWithoutAnyTick) {
     CaptureServer a(Serve(kHeadOk, HitPage("a")));
-    CaptureServer b(testing::Answer(HitPage("b")));
+    CaptureServer b(test::Answer(HitPage("b")));
     AddEngine(1, "Alpha", a);
     AddEngine(2, "Beta", b, /*post=*/true);
     WakeOnlyFrontEnd wakeOnly(watchdog);
@@ -721,9 +721,9 @@ TEST_F(SearchRunTest, AParallelRunWritesTheSameFilesAsOneEngineAfterAnother) {
     for (const int slot : slots) {
         const std::string word = "w" + std::to_string(slot % 4);
         if (slot == 8) {
-            servers.push_back(std::make_unique<CaptureServer>(testing::Answer(kNotFound)));
+            servers.push_back(std::make_unique<CaptureServer>(test::Answer(kNotFound)));
         } else if (slot == 5) {
-            servers.push_back(std::make_unique<CaptureServer>(testing::Answer(HitPage(word))));
+            servers.push_back(std::make_unique<CaptureServer>(test::Answer(HitPage(word))));
         } else {
             servers.push_back(std::make_unique<CaptureServer>(Serve(kHeadOk, HitPage(word))));
         }
@@ -751,7 +751,7 @@ TEST_F(SearchRunTest, AParallelRunWritesTheSameFilesAsOneEngineAfterAnother) {
 }
 
 TEST_F(SearchRunTest, InAParallelRunASilentEngineTimesOutOnItsOwn) {
-    CaptureServer silent(testing::Silence());
+    CaptureServer silent(test::Silence());
     CaptureServer a(Serve(kHeadOk, HitPage("a")));
     CaptureServer c(Serve(kHeadOk, HitPage("c")));
     AddEngine(1, "Alpha", silent);  // the first engine of the first search: 240 ticks
@@ -790,7 +790,7 @@ TEST_F(SearchRunTest, InAParallelRunASilentEngineTimesOutOnItsOwn) {
 
 TEST_F(SearchRunTest, AParallelAbortStartsNoMoreEnginesAndKeepsTheRunningOnes) {
     std::binary_semaphore answer(0);
-    CaptureServer failing(testing::Answer(kNotFound));
+    CaptureServer failing(test::Answer(kNotFound));
     CaptureServer held(
         [&](Peer& p) {
             if (IsHead(p)) return void(p.Send(kHeadOk));
@@ -867,7 +867,7 @@ TEST_F(SearchRunTest, AHaltEndsEveryEngineOfAParallelRun) {
     // so a second engine would wait for the first one's connection to end.
     std::vector<std::unique_ptr<CaptureServer>> silent;
     for (int slot = 1; slot <= 3; ++slot) {
-        silent.push_back(std::make_unique<CaptureServer>(testing::Silence()));
+        silent.push_back(std::make_unique<CaptureServer>(test::Silence()));
         AddEngine(slot, "Engine " + std::to_string(slot), *silent.back());
     }
     const auto allAsked = [&] {

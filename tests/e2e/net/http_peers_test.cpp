@@ -8,14 +8,14 @@
 namespace findlark {
 namespace {
 
-using testing::Answer;
-using testing::CaptureServer;
-using testing::Lower;
-using testing::NginxOrigin;
-using testing::PageOf;
-using testing::PythonOrigin;
-using testing::TempDir;
-using testing::Tinyproxy;
+using test::Answer;
+using test::CaptureServer;
+using test::Lower;
+using test::NginxOrigin;
+using test::PageOf;
+using test::PythonOrigin;
+using test::TempDir;
+using test::Tinyproxy;
 
 class PythonPeer : public ::testing::Test {
   protected:
@@ -115,7 +115,7 @@ TEST_F(NginxPeer, AHeadRefusedWith405StillGetsThePage) {
     EXPECT_EQ(http.ErrorCode, ecNone);
     EXPECT_EQ(http.StatusCode, 200);
     EXPECT_EQ(http.Content.Bytes(), "served to GET only");
-    const std::string log = testing::ReadAll(dir / "access.log");
+    const std::string log = test::ReadAll(dir / "access.log");
     EXPECT_NE(log.find("\"HEAD /nohead.html HTTP/1.0\" 405"), std::string::npos) << log;
 
     // A POST to a static file is refused with 405, and that is a failure.

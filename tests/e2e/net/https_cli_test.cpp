@@ -14,13 +14,13 @@
 namespace findlark {
 namespace {
 
-using testing::Answer;
-using testing::CaptureServer;
-using testing::ReadAll;
-using testing::TempDir;
-using testing::TestCertificates;
-using testing::TlsCaptureServer;
-using testing::TlsPeer;
+using test::Answer;
+using test::CaptureServer;
+using test::ReadAll;
+using test::TempDir;
+using test::TestCertificates;
+using test::TlsCaptureServer;
+using test::TlsPeer;
 
 const std::string kPage =
     "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n"
@@ -48,7 +48,7 @@ CliRun Search(const TempDir& dir, const std::string& name, const std::string& ur
     std::vector<std::string> command = {FINDLARK_CLI, "search", "--data-dir", data + "/"};
     command.insert(command.end(), mode.begin(), mode.end());
     command.push_back("Hausboot");
-    testing::RunToEnd(command, log);
+    test::RunToEnd(command, log);
     CliRun run;
     run.output = ReadAll(log);
     std::smatch m;
@@ -101,19 +101,19 @@ TEST(HttpsCli, UmlautWordsReachAUtf8EngineAndItsHitComesFirstWithItsUmlauts) {
     const TestCertificates& certificates = TestCertificates::Shared();
     TlsCaptureServer engine(certificates.Good(), certificates.Key(), [](TlsPeer& p) {
         p.Send(p.Request().starts_with("HEAD ") ? "HTTP/1.0 200 OK\r\n\r\n"
-                                                : testing::kUtf8EngineAnswer);
+                                                : test::kUtf8EngineAnswer);
     });
     TempDir dir;
-    dir.Write("data/ENGINES.CFG", testing::Utf8EngineBlock(engine.Port()));
+    dir.Write("data/ENGINES.CFG", test::Utf8EngineBlock(engine.Port()));
     const std::string log = dir / "out";
     ::setenv("LC_ALL", "C.UTF-8", 1);  // the words come in the terminal's encoding
-    testing::RunToEnd(
-        {FINDLARK_CLI, "search", "--data-dir", dir / "data", "--", testing::kUtf8Words}, log);
+    test::RunToEnd({FINDLARK_CLI, "search", "--data-dir", dir / "data", "--", test::kUtf8Words},
+                   log);
     const std::string output = ReadAll(log);
 
     const auto requests = engine.Requests();
     ASSERT_EQ(requests.size(), 2u) << output;
-    EXPECT_EQ(requests[1].substr(0, requests[1].find("\r\n")), testing::kUtf8EngineRequestLine);
+    EXPECT_EQ(requests[1].substr(0, requests[1].find("\r\n")), test::kUtf8EngineRequestLine);
     std::smatch m;
     ASSERT_TRUE(std::regex_search(output, m, std::regex("Gesamtergebnis: (\\S+) \\(4 Treffer\\)")))
         << output;
@@ -125,11 +125,10 @@ TEST(HttpsCli, UmlautWordsReachAUtf8EngineAndItsHitComesFirstWithItsUmlauts) {
     const size_t first = meta.find("\r\n<P><a ");
     ASSERT_NE(first, std::string::npos) << meta;
     EXPECT_EQ(meta.substr(first + 2, meta.find("\r\n", first + 2) - first - 2),
-              testing::kUtf8EngineFirstHit);
+              test::kUtf8EngineFirstHit);
 
     // try tells the charset and shows the hits as a reader sees them.
-    testing::RunToEnd({FINDLARK_CLI, "try", "--data-dir", dir / "data", "1", testing::kUtf8Words},
-                      log);
+    test::RunToEnd({FINDLARK_CLI, "try", "--data-dir", dir / "data", "1", test::kUtf8Words}, log);
     const std::string tried = ReadAll(log);
     for (const std::string& line :
          {"HEAD https://localhost:" + std::to_string(engine.Port()) +

@@ -17,17 +17,17 @@ namespace findlark {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::Answer;
-using testing::CaptureServer;
-using testing::Lower;
-using testing::NginxOrigin;
-using testing::PageOf;
-using testing::Peer;
-using testing::TempDir;
-using testing::TestCertificates;
-using testing::Tinyproxy;
-using testing::TlsCaptureServer;
-using testing::TlsPeer;
+using test::Answer;
+using test::CaptureServer;
+using test::Lower;
+using test::NginxOrigin;
+using test::PageOf;
+using test::Peer;
+using test::TempDir;
+using test::TestCertificates;
+using test::Tinyproxy;
+using test::TlsCaptureServer;
+using test::TlsPeer;
 
 TlsCaptureServer::Script TlsAnswer(std::string bytes) {
     return [bytes = std::move(bytes)](TlsPeer& p) { p.Send(bytes); };
@@ -69,7 +69,7 @@ TEST_F(NginxTls, GetAndPostFetchWholeBodiesByNameAndByAddress) {
         EXPECT_EQ(http.ErrorCode, ecNone) << host << " " << http.TlsFailure;
         EXPECT_TRUE(http.Content.Bytes() == form) << host << " " << http.Content.Size();
     }
-    const std::string log = testing::ReadAll(dir / "access.log");
+    const std::string log = test::ReadAll(dir / "access.log");
     EXPECT_NE(log.find("\"HEAD /page.html HTTP/1.0\" 200"), std::string::npos) << log;
     EXPECT_NE(log.find("\"POST /form.html HTTP/1.0\" 200"), std::string::npos) << log;
 }
@@ -80,7 +80,7 @@ TEST_F(NginxTls, AHeadRedirectFromHttpToHttpsIsFollowed) {
     http.Action();
     EXPECT_EQ(http.ErrorCode, ecNone) << http.TlsFailure;
     EXPECT_TRUE(http.Content.Bytes() == page);
-    const std::string log = testing::ReadAll(dir / "access.log");
+    const std::string log = test::ReadAll(dir / "access.log");
     EXPECT_NE(log.find("\"GET /page.html HTTP/1.0\" 200"), std::string::npos) << log;
 }
 
@@ -112,7 +112,7 @@ TEST_P(NginxBadCertificate, FailsTheHandshakeWith2BeforeAnyRequest) {
     EXPECT_EQ(http.ErrorCode, ecSocket);
     EXPECT_EQ(http.TlsFailure, GetParam().reason);
     // The readiness probe is all that nginx logged.
-    const std::string log = testing::ReadAll(dir / "access.log");
+    const std::string log = test::ReadAll(dir / "access.log");
     EXPECT_EQ(log.find("page.html"), std::string::npos) << log;
 }
 
@@ -426,7 +426,7 @@ class TlsGiveUp : public ::testing::Test {
 };
 
 TEST_F(TlsGiveUp, DuringTheHandshake) {
-    CaptureServer server(testing::Silence(), false);
+    CaptureServer server(test::Silence(), false);
     http.URL = "https://localhost:" + std::to_string(server.Port()) + "/";
     RunAndCancel([&] { http.Action(); });
     http.LoadPostData("q=x");

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-namespace findlark::testing {
+namespace findlark::test {
 
 // One accepted connection, as the script sees it.
 class Peer {
@@ -254,4 +254,4 @@ class RefusingPort {
     uint16_t port_ = 0;
 };
 
-}  // namespace findlark::testing
+}  // namespace findlark::test

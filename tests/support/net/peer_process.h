@@ -27,9 +27,7 @@
 
 extern char** environ;
 
-namespace findlark::testing {
-
-using TempDir = test::TempDir;
+namespace findlark::test {
 
 // The full path of a program found on PATH or in the sbin folders, or nothing.
 inline std::optional<std::string> FindProgram(const std::string& name) {
@@ -157,4 +155,4 @@ class PeerProcess {
     std::string log_;
 };
 
-}  // namespace findlark::testing
+}  // namespace findlark::test

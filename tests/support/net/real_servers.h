@@ -6,7 +6,7 @@
 
 #include "support/net/peer_process.h"
 
-namespace findlark::testing {
+namespace findlark::test {
 
 // A page of numbered hit lines, exactly `size` bytes long.
 inline std::string PageOf(size_t size) {
@@ -194,4 +194,4 @@ class Tinyproxy {
     PeerProcess process_;
 };
 
-}  // namespace findlark::testing
+}  // namespace findlark::test

@@ -9,7 +9,7 @@
 
 #include "core/net/ip_misc.h"
 
-namespace findlark::testing {
+namespace findlark::test {
 
 class SlowLookUp {
   public:
@@ -65,4 +65,4 @@ class SlowLookUp {
     std::chrono::milliseconds hold_;
 };
 
-}  // namespace findlark::testing
+}  // namespace findlark::test

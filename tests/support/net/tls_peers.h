@@ -19,7 +19,7 @@
 #include "support/net/capture_server.h"
 #include "support/net/peer_process.h"
 
-namespace findlark::testing {
+namespace findlark::test {
 
 // Runs a program to its end with its output going to logPath; true when it exited with 0.
 inline bool RunToEnd(const std::vector<std::string>& argv, const std::string& logPath) {
@@ -251,4 +251,4 @@ class TlsCaptureServer {
     std::unique_ptr<CaptureServer> server_;
 };
 
-}  // namespace findlark::testing
+}  // namespace findlark::test

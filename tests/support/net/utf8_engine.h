@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace findlark::testing {
+namespace findlark::test {
 
 // The search words as a user types them (UTF-8), and the request line they must become.
 inline constexpr char kUtf8Words[] = "K\xC3\xA4se M\xC3\xBCller & S\xC3\xB6hne";
@@ -34,4 +34,4 @@ inline std::string Utf8EngineBlock(uint16_t port) {
            "/suche?q=\r\n&hl=de\r\n<ol class=\"treffer\">\r\n</ol>\r\n1\r\n1\r\n\r\n\r\n\r\n--\r\n";
 }
 
-}  // namespace findlark::testing
+}  // namespace findlark::test
