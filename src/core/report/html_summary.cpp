@@ -6,6 +6,7 @@
 #include "core/publisher.h"
 #include "core/text/lines.h"
 #include "core/text/page_head.h"
+#include "core/text/text.h"
 
 namespace findlark {
 
@@ -80,9 +81,19 @@ void SummaryWriter::WriteSearchLine(const SearchRecordView& record) {
     // date label out of it, the date itself always follows.
     const size_t label = Page.size();
     Page += "<BR><BR><B>Suchw\xF6rter:</B> ";
-    Page += record.QueryText();
+    const size_t words = Page.size();
+    // The words are the user's text, not markup.
+    Page += EscapeHtml(record.QueryText());
+    const size_t wordsEnd = Page.size();
     Page += "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;<B>Datum:</B> ";
-    if (Page.size() - label > kSearchLineBuffer) Page.resize(label + kSearchLineBuffer);
+    if (Page.size() - label > kSearchLineBuffer) {
+        Page.resize(label + kSearchLineBuffer);
+        // A reference the cut split would show as text; it goes whole.
+        if (const size_t amp = Page.rfind('&'); Page.size() < wordsEnd &&
+                                                amp != std::string::npos && amp >= words &&
+                                                Page.find(';', amp) == std::string::npos)
+            Page.resize(amp);
+    }
     DateTimeParts when;
     const bool isDate = DecodeDateTime(record.StartedAt(), when);
     if (isDate &&
@@ -112,7 +123,7 @@ void SummaryWriter::WriteSingleCell(std::string_view name, std::string_view id) 
         "<A HREF=\"";
     Page += id;
     Page += ".html\">\r\n";
-    Page += name;
+    Page += EscapeHtml(name);
     Page +=
         "\r\n"
         "</A>\r\n"
@@ -138,7 +149,7 @@ void SummaryWriter::WriteMetaBox(std::string_view name, std::string_view id, siz
         "<A HREF=\"";
     Page += id;
     Page += ".html\">\r\n<B>";
-    Page += name;
+    Page += EscapeHtml(name);
     Page += " (";
     Page += std::to_string(count);
     Page +=

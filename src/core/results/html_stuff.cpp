@@ -1,6 +1,7 @@
 #include "core/results/html_stuff.h"
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 
 #include "core/publisher.h"
@@ -691,6 +692,122 @@ HitParts SplitHit(std::string_view hit) {
         if (closeEnd != std::string_view::npos) parts.description = hit.substr(closeEnd + 1);
     }
     return parts;
+}
+
+namespace {
+
+bool IsTagSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+std::string LowerAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+// A link value as a browser takes its scheme: character references decoded, tabs and line
+// breaks gone, blanks and control characters in front dropped, lower case.
+std::string SchemeView(std::string_view value) {
+    std::string out;
+    for (size_t i = 0; i < value.size() && out.size() < 16;) {
+        char c = value[i++];
+        if (c == '&') {
+            const size_t semi = value.find(';', i);
+            const std::string name = LowerAscii(value.substr(i, std::min(semi, value.size()) - i));
+            unsigned long code = 0;
+            bool known = true;
+            if (!name.empty() && name[0] == '#') {
+                const bool hex = name.size() > 1 && name[1] == 'x';
+                const size_t digits = hex ? 2 : 1;
+                known = name.size() > digits &&
+                        name.find_first_not_of(hex ? "0123456789abcdef" : "0123456789", digits) ==
+                            std::string::npos &&
+                        name.size() - digits < 8;
+                if (known) code = std::stoul(name.substr(digits), nullptr, hex ? 16 : 10);
+            } else if (name == "colon") {
+                code = ':';
+            } else if (name == "tab" || name == "newline") {
+                code = ' ';
+            } else {
+                known = false;
+            }
+            if (known && semi != std::string_view::npos) {
+                i = semi + 1;
+                c = code < 0x80 ? static_cast<char>(code) : '?';
+            }
+        }
+        const auto b = static_cast<unsigned char>(c);
+        if (b <= 0x20 || b == 0x7F) continue;
+        out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return out;
+}
+
+bool RunsScript(std::string_view name, std::string_view value) {
+    const std::string n = LowerAscii(name);
+    if (n.size() > 2 && n.compare(0, 2, "on") == 0) return true;
+    if (n != "href" && n != "src" && n != "action" && n != "formaction") return false;
+    const std::string scheme = SchemeView(value);
+    for (const char* bad : {"javascript:", "vbscript:", "data:"}) {
+        if (scheme.compare(0, std::strlen(bad), bad) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string WithoutScript(std::string_view hit) {
+    std::string out;
+    size_t copied = 0;  // hit[copied..] is not in out yet
+    for (size_t at = hit.find('<'); at != std::string_view::npos; at = hit.find('<', at)) {
+        size_t i = at + 1;
+        if (i >= hit.size() || !IsAsciiLetter(hit[i])) {
+            at = i;
+            continue;
+        }
+        while (i < hit.size() && !IsTagSpace(hit[i]) && hit[i] != '/' && hit[i] != '>') ++i;
+        // The attributes as a browser reads them: a quoted value may hold ">".
+        for (;;) {
+            const size_t before = i;
+            while (i < hit.size() && (IsTagSpace(hit[i]) || hit[i] == '/')) ++i;
+            if (i >= hit.size() || hit[i] == '>') break;
+            const size_t nameStart = i;
+            ++i;  // a name may begin with "="
+            while (i < hit.size() && !IsTagSpace(hit[i]) && hit[i] != '/' && hit[i] != '>' &&
+                   hit[i] != '=')
+                ++i;
+            const std::string_view name = hit.substr(nameStart, i - nameStart);
+            size_t j = i;
+            while (j < hit.size() && IsTagSpace(hit[j])) ++j;
+            std::string_view value;
+            if (j < hit.size() && hit[j] == '=') {
+                ++j;
+                while (j < hit.size() && IsTagSpace(hit[j])) ++j;
+                if (j < hit.size() && (hit[j] == '"' || hit[j] == '\'')) {
+                    const size_t close = hit.find(hit[j], j + 1);
+                    const size_t end = close == std::string_view::npos ? hit.size() : close;
+                    value = hit.substr(j + 1, end - j - 1);
+                    j = close == std::string_view::npos ? hit.size() : close + 1;
+                } else {
+                    const size_t start = j;
+                    while (j < hit.size() && !IsTagSpace(hit[j]) && hit[j] != '>') ++j;
+                    value = hit.substr(start, j - start);
+                }
+                i = j;
+            }
+            if (RunsScript(name, value)) {
+                out.append(hit.substr(copied, before - copied));
+                copied = i;
+            }
+        }
+        at = i;
+    }
+    if (copied == 0) return std::string(hit);
+    out.append(hit.substr(copied));
+    return out;
 }
 
 }  // namespace findlark

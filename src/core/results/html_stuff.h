@@ -97,6 +97,12 @@ void DeleteMarkerBlock(TokenViews& list, std::string_view marker, unsigned befor
 // Removes the prefix from every token that begins with it.
 void StripPrefix(StringList& list, std::string_view prefix);
 
+// The hit line as the meta page may show it among the hits of all engines: its tags
+// without "on..." event attributes and without links (href, src, action, formaction) to
+// javascript:, vbscript: or data:; everything else stays byte for byte. A hit that needs no
+// cleaning comes back unchanged.
+std::string WithoutScript(std::string_view hit);
+
 // The pieces of a hit line: "<P>", the opening anchor, the title, "<BR>", the closing anchor,
 // the description. The link is the value of HREF, whatever attributes stand before it.
 struct HitParts {

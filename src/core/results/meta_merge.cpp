@@ -489,7 +489,9 @@ void RenderMetaResultPage(const StringList& rankedHits, AddLine&& add) {
     add("</TABLE>");
     add("</CENTER>");
     add("<P><FONT FACE=\"Arial,Helvetica\"><FONT SIZE=-1>");
-    for (const std::string& hit : rankedHits) add(hit);
+    // One engine's hit must not run script on the page of all: ranking and links are
+    // settled, so the cleaning changes nothing but what the browser would run.
+    for (const std::string& hit : rankedHits) add(WithoutScript(hit));
     add("</HTML>");
 }
 

@@ -17,6 +17,30 @@ std::string ShowControlBytes(std::string_view text) {
     return out;
 }
 
+std::string EscapeHtml(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
 std::string TrimLeft(std::string_view text) {
     size_t b = 0;
     while (b < text.size() && IsTrimmable(text[b])) ++b;

@@ -19,6 +19,9 @@ inline bool IsTrimmable(char c) { return static_cast<unsigned char>(c) <= 32; }
 // feeds of our own multi-line messages (a line of an answer holds none).
 std::string ShowControlBytes(std::string_view text);
 
+// `text` for a page: "<", ">", "&" and the double quote as character references.
+std::string EscapeHtml(std::string_view text);
+
 std::string TrimLeft(std::string_view text);
 std::string TrimRight(std::string_view text);
 std::string Trim(std::string_view text);

@@ -148,6 +148,34 @@ TEST(SummaryWriter, TheLabelIsCutAt255CharactersAndTheDateFollows) {
     }
 }
 
+// Words and names are the user's and the engines' texts: a "<script>" in them must not run.
+TEST(SummaryWriter, WordsAndNamesAreWrittenAsTextNotAsMarkup) {
+    SearchRecord r = Search({40});
+    r.QueryText = "<script>alert(\"&\")</script>";
+    r.EntryNames[40] = "<b id=\"x\">A&O";
+    r.EntryNames[kMetaEntry] = "\"<i>\"";
+    SummaryWriter w(C());
+    w.WriteSearch(Stored(r), true);
+    EXPECT_EQ(w.Page, Line("&lt;script&gt;alert(&quot;&amp;&quot;)&lt;/script&gt;") + kTable +
+                          kRow +
+                          "<TD><FONT FACE=\"Arial,Helvetica\" FONT SIZE=-1><A HREF=\"ID40.html\">"
+                          "\r\n&lt;b id=&quot;x&quot;&gt;A&amp;O\r\n</A>\r\n</FONT></TD>" +
+                          Repeat(kFiller, 4) + kTableEnd + Meta("&quot;&lt;i&gt;&quot;", "37"));
+
+    // The 255-character cut never leaves half a reference of the words behind.
+    for (size_t words = 224; words <= 230; ++words) {
+        r.QueryText = std::string(words, 'w') + "<<";
+        SummaryWriter cut(C());
+        cut.WriteSearchLine(Stored(r));
+        const size_t kept = cut.Page.find("06/15/98") - kFont.size() - kWordsLabel.size();
+        const std::string shown = cut.Page.substr(kFont.size() + kWordsLabel.size(), kept);
+        const std::string whole = std::string(words, 'w') + "&lt;&lt;";
+        EXPECT_EQ(whole.compare(0, shown.size(), shown), 0) << words;
+        const std::string tail = shown.size() > words ? shown.substr(words) : "";
+        EXPECT_TRUE(tail.empty() || tail == "&lt;" || tail == "&lt;&lt;") << words << " " << tail;
+    }
+}
+
 TEST(SummaryWriter, MetaCountIsWrittenAsGiven) {
     SummaryWriter w(C());
     w.WriteMetaBox("Gesamtergebnis", "METAPAGEID", 70000);

@@ -115,6 +115,28 @@ TEST(PatternSet, FindsPatternsAnywhereInLongTexts) {
     }
 }
 
+TEST(WithoutScript, DropsEventAttributesAndScriptLinksAndKeepsTheRest) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"<P><A HREF=\"http://x/\">T<BR></A> d", "<P><A HREF=\"http://x/\">T<BR></A> d"},
+        {"<P><A HREF=\"http://x/\" onmouseover=\"a()\">T<BR></A>",
+         "<P><A HREF=\"http://x/\">T<BR></A>"},
+        {"<P><A OnClick='a()' HREF=http://x/ ONLOAD=b>T", "<P><A HREF=http://x/>T"},
+        {"<P><A HREF=\"javascript:a()\">T<BR></A> d", "<P><A>T<BR></A> d"},
+        {"<A HREF=\" JaVaScRiPt:a()\">", "<A>"},
+        {"<A HREF=\"java\tscript:a()\">", "<A>"},
+        {"<A HREF=\"&#106;avascript:a()\">", "<A>"},
+        {"<A HREF=\"&#x6A;avascript&colon;a()\">", "<A>"},
+        {"<A HREF=\"vbscript:msgbox\">", "<A>"},
+        {"<A HREF=\"data:text/html,<script>a()</script>\">", "<A>"},
+        {"<A HREF='http://x/' title=\"a>b\" onclick=\"c\">", "<A HREF='http://x/' title=\"a>b\">"},
+        {"<A HREF=\"http://x/\">javascript: onclick=a()</A>",
+         "<A HREF=\"http://x/\">javascript: onclick=a()</A>"},
+        {"<A HREF=\"http://x/?q=data:1\" on=\"x\">", "<A HREF=\"http://x/?q=data:1\" on=\"x\">"},
+        {"<IMG SRC=\"x.gif\" onerror=\"a()\"> 3 < 4", "<IMG SRC=\"x.gif\"> 3 < 4"},
+    };
+    for (const auto& [hit, cleaned] : cases) EXPECT_EQ(WithoutScript(hit), cleaned) << hit;
+}
+
 TEST(CountChar, CountsOneCharacter) {
     EXPECT_EQ(CountChar("<a<b>>c<", '<'), 3u);
     EXPECT_EQ(CountChar("", '<'), 0u);

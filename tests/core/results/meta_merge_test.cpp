@@ -405,6 +405,23 @@ TEST_F(MergeResultsTest, OneHitPerLinkWithLinksUnquotedAndHitsSortedBetween) {
               }));
 }
 
+// One engine's anchors run no script on the page of all: the hit stays, its anchor cleaned.
+TEST_F(MergeResultsTest, AnchorsLoseEventAttributesAndScriptLinks) {
+    Answer(1, "ALPHAPAGEX", Engine("Alpha", "", "<UL>", "</UL>"),
+           "<UL>\n"
+           "<LI><A HREF=\"http://www.boot.example/\" onmouseover=\"steal()\">Boot</A> eins\n"
+           "<LI><A HREF=\"javascript:steal('http://evil.example/')\">Skript</A> zwei\n"
+           "<LI><A HREF=\"http://www.kanu.example/\">Kanu</A> drei\n"
+           "</UL>\n");
+    const MergeOutcome outcome = Merge("Boot");
+    ASSERT_TRUE(outcome.written);
+    const std::string page = dir_.Read("METAPAGEXX.html");
+    EXPECT_NE(page.find("<P><A HREF=\"http://www.boot.example/\">Boot<BR></A>"), std::string::npos)
+        << page;
+    EXPECT_EQ(page.find("steal"), std::string::npos) << page;
+    EXPECT_NE(page.find("Skript"), std::string::npos) << "the hit is kept: " << page;
+}
+
 TEST_F(MergeResultsTest, NoMetaEngineGivesAnEmptyPage) {
     Answer(40, "NEWSPAGEXX", Engine("News", "", "", ""),
            "<A HREF=\"http://n.example/\">Hit</A> text\n");

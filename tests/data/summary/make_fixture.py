@@ -118,7 +118,8 @@ page += search_line(b"Haus am See", b"06/15/98", b"14:30:00")
 page += TABLE + ROW + cell(b"AltaVista DE", b"QWERTYUIOP") + cell(b"FTP Search", b"ASDFGHJKLZ")
 page += cell(b"Gopher", b"ZXCVBNMASD") + FILLER + FILLER + b"</TABLE>"
 page += meta(b"MNBVCXYLKJ", b"37")
-page += search_line(b'"Findlark" Metasuche \xfc', b"12/21/98", b"14:05:09")
+# The words are written as text: their double quotes as references.
+page += search_line(b'&quot;Findlark&quot; Metasuche \xfc', b"12/21/98", b"14:05:09")
 page += TABLE + ROW + cell(b"Lycos", b"AAAAAAAAAA") + cell(b"Fireball", b"BBBBBBBBBB")
 page += cell(b"Web.de", b"CCCCCCCCCC") + cell(b"Yahoo", b"DDDDDDDDDD") + cell(b"DejaNews", b"EEEEEEEEEE")
 page += ROW + cell(b"Archie", b"FFFFFFFFFF") + cell(b"Veronica", b"GGGGGGGGGG")
