@@ -26,6 +26,8 @@ char32_t Reference(std::string_view html, size_t at, size_t& end) {
                                                                   ? html[i] - '0'
                                                                   : (html[i] | 0x20) - 'a' + 10);
         if (i == digits || cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+        // As browsers read them: these numbers name the Windows-1252 characters of the bytes.
+        if (cp >= 0x80 && cp <= 0x9F) cp = Cp1252ToCodePoint(static_cast<unsigned char>(cp));
     } else {
         for (; i < html.size() && IsAlnum(html[i]) && i - at < 32; ++i) {
         }
@@ -44,6 +46,9 @@ char32_t Reference(std::string_view html, size_t at, size_t& end) {
 
 std::string HtmlTextToUtf8(std::string_view html) {
     std::string out;
+    // A C1 control (the five bytes Windows-1252 leaves undefined, or a reference to one) could
+    // steer a terminal: it is shown as "?".
+    auto put = [&](char32_t cp) { AppendUtf8(out, cp >= 0x80 && cp <= 0x9F ? U'?' : cp); };
     for (size_t i = 0; i < html.size();) {
         const char c = html[i];
         if (const size_t close = c == '<' ? html.find('>', i) : std::string_view::npos;
@@ -54,12 +59,12 @@ std::string HtmlTextToUtf8(std::string_view html) {
         size_t end = 0;
         if (c == '&') {
             if (const char32_t cp = Reference(html, i + 1, end); cp != 0) {
-                AppendUtf8(out, cp);
+                put(cp);
                 i = end;
                 continue;
             }
         }
-        AppendUtf8(out, Cp1252ToCodePoint(static_cast<unsigned char>(c)));
+        put(Cp1252ToCodePoint(static_cast<unsigned char>(c)));
         ++i;
     }
     return out;

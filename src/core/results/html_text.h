@@ -7,7 +7,7 @@
 namespace findlark {
 
 // `html` is Windows-1252; "&amp;", "&auml;", "&#228;" and "&#xE4;" become their characters, a
-// reference that names none stays as it stands.
+// reference that names none stays as it stands; C1 controls become "?".
 std::string HtmlTextToUtf8(std::string_view html);
 
 }  // namespace findlark

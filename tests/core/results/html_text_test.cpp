@@ -16,6 +16,9 @@ TEST(HtmlText, TagsGoAndReferencesBecomeTheirCharacters) {
          "&unknown; &#; &#0; &#xD800; "
          "&#99999999; &amp &lt"},
         {"a < b", "a < b"},
+        // Numbers 128 to 159 name Windows-1252 characters; C1 controls never reach a terminal.
+        {"&#150;&#128; &#155;&#x9D;\x81\x9B",
+         "\xE2\x80\x93\xE2\x82\xAC \xE2\x80\xBA??\xE2\x80\xBA"},
         {"", ""},
     };
     for (const auto& [html, text] : cases) EXPECT_EQ(HtmlTextToUtf8(html), text) << html;
