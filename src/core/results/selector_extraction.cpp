@@ -40,8 +40,8 @@ bool IsHtmlSpace(unsigned char c) {
 }
 
 // Hands the page to the parser as UTF-8, a piece at a time, so that no second copy of a big
-// page exists. It follows tags as the parser does, closely enough to drop the attributes of
-// a tag past kSelectorAttributeLimit and to leave the text of scripts and style sheets alone.
+// page exists. It follows tags as the parser does, closely enough to end the page at a tag of
+// more attributes than kSelectorAttributeLimit and to leave scripts and style sheets alone.
 class PageFeed {
   public:
     explicit PageFeed(std::string_view text) : text_(text.substr(0, text.find('\0'))) {}
@@ -49,6 +49,8 @@ class PageFeed {
     static int Read(void* self, char* out, int len) {
         return static_cast<PageFeed*>(self)->Fill(out, static_cast<size_t>(len));
     }
+    // The page ended at a tag of too many attributes.
+    bool Cut() const { return cut_; }
 
   private:
     enum class State {
@@ -86,7 +88,11 @@ class PageFeed {
             n += PlainRun(out + n, len - n - 5);
             if (pos_ >= text_.size()) break;
             const auto c = static_cast<unsigned char>(text_[pos_++]);
-            if (!Step(c)) continue;
+            if (!Step(c)) {  // a tag of too many attributes: the page ends before it
+                pos_ = text_.size();
+                cut_ = true;
+                break;
+            }
             if (c == '&' && state_ != State::RawText) {
                 if (const size_t put = NamedReference(out + n)) {
                     n += put;
@@ -101,7 +107,7 @@ class PageFeed {
     // Copies, up to `room` bytes, the ASCII bytes that change no state: in text those other
     // than "<" and "&", in a quoted value those other than its quote and "&". Most of a page.
     size_t PlainRun(char* out, size_t room) {
-        if (state_ != State::Text && (state_ != State::Quoted || dropping_)) return 0;
+        if (state_ != State::Text && state_ != State::Quoted) return 0;
         const char stop = state_ == State::Text ? '<' : static_cast<char>(quote_);
         const size_t end = pos_ + std::min(room, text_.size() - pos_);
         size_t i = pos_;
@@ -144,7 +150,7 @@ class PageFeed {
         return PutUtf8(out, it->second);
     }
 
-    // Moves on by one byte; false when the byte is dropped.
+    // Moves on by one byte; false when it begins an attribute past the limit.
     bool Step(unsigned char c) {
         switch (state_) {
             case State::Text:
@@ -155,7 +161,6 @@ class PageFeed {
                     state_ = State::TagName;
                     name_.assign(1, static_cast<char>(c | 0x20));
                     attributes_ = 0;
-                    dropping_ = false;
                 } else if (c != '<') {
                     state_ = State::Text;
                 }
@@ -175,14 +180,14 @@ class PageFeed {
                     state_ = State::BeforeValue;
                 } else if (!IsHtmlSpace(c) && c != '/') {
                     state_ = State::AttrName;
-                    if (++attributes_ > kSelectorAttributeLimit) dropping_ = true;
+                    if (++attributes_ > kSelectorAttributeLimit) return false;
                 }
-                return !dropping_;
+                return true;
             case State::AttrName:
                 if (c == '>') return EndTag();
                 if (c == '=') state_ = State::BeforeValue;
                 if (IsHtmlSpace(c) || c == '/') state_ = State::AfterAttrName;
-                return !dropping_;
+                return true;
             case State::BeforeValue:
                 if (c == '>') return EndTag();
                 if (c == '"' || c == '\'') {
@@ -191,14 +196,14 @@ class PageFeed {
                 } else if (!IsHtmlSpace(c)) {
                     state_ = State::Unquoted;
                 }
-                return !dropping_;
+                return true;
             case State::Quoted:
                 if (c == quote_) state_ = State::InTag;
-                return !dropping_;
+                return true;
             case State::Unquoted:
                 if (c == '>') return EndTag();
                 if (IsHtmlSpace(c)) state_ = State::InTag;
-                return !dropping_;
+                return true;
             case State::RawText: {
                 // Up to "</" and the element's name, in any case.
                 const size_t want = matched_ < 2 ? 0 : matched_ - 2;
@@ -214,7 +219,6 @@ class PageFeed {
     }
 
     bool EndTag() {
-        dropping_ = false;
         matched_ = 0;
         state_ = name_ == "script" || name_ == "style" ? State::RawText : State::Text;
         return true;
@@ -225,7 +229,7 @@ class PageFeed {
     State state_ = State::Text;
     std::string name_;
     size_t attributes_ = 0;
-    bool dropping_ = false;
+    bool cut_ = false;
     unsigned char quote_ = 0;
     size_t matched_ = 0;
 };
@@ -331,7 +335,10 @@ Parsed ParsePage(std::string_view pageText) {
                         HTML_PARSE_COMPACT;
     parsed.doc.reset(
         htmlCtxtReadIO(ctxt, &PageFeed::Read, nullptr, &feed, nullptr, "UTF-8", options));
-    if (budget.stopped)
+    if (feed.Cut())
+        parsed.cut = "Seite vor einem Tag mit mehr als " + std::to_string(kSelectorAttributeLimit) +
+                     " Attributen nicht weiter gelesen";
+    else if (budget.stopped)
         parsed.cut =
             "Seite nach " + std::to_string(kSelectorNodeLimit) + " Knoten nicht weiter gelesen";
     else if (ctxt->disableSAX)  // libxml2's own limits, such as its depth of nesting

@@ -13,8 +13,9 @@
 namespace findlark {
 
 // What a page may make the parser build. Past the node limit the rest of the page is not
-// read; attributes of one tag past their limit are dropped (the parser's cost grows with their
-// square); an evaluation that takes more steps than its limit ends the selection.
+// read, nor is it from a tag of more attributes than their limit (the parser checks each
+// attribute against all before it); an evaluation that takes more steps than its limit ends
+// the selection.
 inline constexpr size_t kSelectorNodeLimit = 200000;  // elements, attributes, comments, texts
 inline constexpr size_t kSelectorAttributeLimit = 256;
 inline constexpr unsigned long kSelectorStepLimit = 50000000;  // XPath steps per page

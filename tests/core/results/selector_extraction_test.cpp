@@ -232,7 +232,8 @@ TEST(HostilePages, StayWithinTheParsersBounds) {
     const ResultSelectors s = Selectors("//div[@class='r']");
 
     const SelectorOutcome many = SelectResults(result + attributes, kAddress, s);
-    // The tag keeps its first attributes; its class, far past them, is gone.
+    // The page ends before the tag.
+    EXPECT_EQ(many.note, "Seite vor einem Tag mit mehr als 256 Attributen nicht weiter gelesen");
     ASSERT_EQ(many.results.size(), 1u);
     EXPECT_EQ(many.results[0].Title, "Vorher");
 
