@@ -9,7 +9,8 @@ bash scripts/setup.sh
 
 FINDLARK_WINDOWS_DEPS=$(bash scripts/windows-deps.sh)
 export FINDLARK_WINDOWS_DEPS
-cmake --preset win-cross >/dev/null
+# Afresh: the dependency folder changes with their versions, and the cache would keep the old.
+cmake --preset win-cross --fresh >/dev/null
 cmake --build --preset win-cross -j "${JOBS:-$(nproc)}" --target findlark-cli
 cd build-win
 cpack -G ZIP >/dev/null

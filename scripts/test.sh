@@ -33,7 +33,8 @@ build-plain-lanes/tests/test_core_results --gtest_brief=1
 echo "== windows: dependencies (built once, then kept), cross build, tests under wine"
 FINDLARK_WINDOWS_DEPS=$(JOBS=$jobs bash scripts/windows-deps.sh)
 export FINDLARK_WINDOWS_DEPS
-cmake --preset win-cross >/dev/null
+# Afresh: the dependency folder changes with their versions, and the cache would keep the old.
+cmake --preset win-cross --fresh >/dev/null
 cmake --build --preset win-cross -j "$jobs"
 # A wine prefix of the build's own, made before the tests start so they do not race to make it.
 export WINEPREFIX=$PWD/build-win/wine WINEDEBUG=-all

@@ -13,6 +13,10 @@ jobs=${JOBS:-$(nproc)}
 host=x86_64-w64-mingw32
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$cache/apt/lists/partial" "$cache/apt/cache/archives/partial"
+# One run at a time on this machine (the lists and the work folder are shared); a run that
+# waited here finds the folder made.
+exec 9>"$cache/run.lock"
+flock 9
 
 cat > "$cache/apt/sources.list" <<'LIST'
 deb-src http://deb.debian.org/debian bookworm main
