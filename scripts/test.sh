@@ -25,6 +25,9 @@ for preset in ci ci-asan; do
   ctest --preset "$preset" -j "$jobs"
 done
 
+echo "== tidy: the C++ files of src/ that the last commit changed"
+bash scripts/tidy.sh HEAD~1 build-ci
+
 echo "== plain-lanes: the result processing built without vector types"
 cmake --preset plain-lanes >/dev/null
 cmake --build --preset plain-lanes -j "$jobs" --target test_core_results

@@ -144,9 +144,9 @@ int RunTry(const Args& given) {
     const bool startFound = std::any_of(rawLines.begin(), rawLines.end(), [&](const auto& line) {
         return !engine.StartMarker.empty() && Contains(line, engine.StartMarker);
     });
-    const StringList page = BuildResultPage(std::move(rawLines), strip, engine.Name,
-                                            engine.BaseHref, engine.StartMarker, engine.EndMarker,
-                                            engine.TopCut, engine.BottomCut, selection);
+    const StringList page =
+        BuildResultPage(rawLines, strip, engine.Name, engine.BaseHref, engine.StartMarker,
+                        engine.EndMarker, engine.TopCut, engine.BottomCut, selection);
     if (selection.Selectors) {
         PrintSelection(*selection.Selectors, selected);
     } else {

@@ -143,7 +143,7 @@ std::string SearchProgramPath(const std::string& name, const char* searchPath) {
         const std::string dir(list.substr(start, end - start));
         start = end + 1;
         if (!std::filesystem::path(dir).is_absolute()) continue;
-        const std::string candidate = dir + kPathSeparator + name;
+        std::string candidate = dir + kPathSeparator + name;
         if (IsExecutableFile(candidate)) return candidate;
     }
     return {};

@@ -129,7 +129,7 @@ class PageFeed {
     size_t NamedReference(char* out) {
         size_t end = pos_;
         while (end < text_.size() && end - pos_ < 32 &&
-               IsAsciiLetter(text_[end]) | (text_[end] >= '0' && text_[end] <= '9'))
+               (IsAsciiLetter(text_[end]) || (text_[end] >= '0' && text_[end] <= '9')))
             ++end;
         if (end == pos_ || end >= text_.size() || text_[end] != ';') return 0;
         const std::string_view name = text_.substr(pos_, end - pos_);
