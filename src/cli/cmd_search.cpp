@@ -296,8 +296,7 @@ int RunSearch(const Args& given) {
     // The JSON alone goes to standard output when it has no file; the rest then to stderr.
     std::FILE* out = json && jsonFile.empty() ? stderr : stdout;
 
-    std::string text;
-    for (const auto& w : words) text += (text.empty() ? "" : " ") + FromTerminal(w);
+    const std::string text = SearchTextFromTerminal(words);
 
     EngineTable engines;
     const EngineLoadResult loaded = LoadEngineDefinitions(engines, dataDir + "ENGINES.CFG");

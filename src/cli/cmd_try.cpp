@@ -76,9 +76,7 @@ int RunTry(const Args& given) {
     if (!slotNumber || *slotNumber < 1 || *slotNumber > kEngineSlots)
         return TryUsage("the slot is a number from 1 to 72");
     const int slot = *slotNumber;
-    std::string text;
-    for (size_t i = 1; i < args.size(); ++i)
-        text += (text.empty() ? "" : " ") + FromTerminal(args[i]);
+    const std::string text = SearchTextFromTerminal(std::span(args).subspan(1));
 
     EngineTable engines;
     const EngineLoadResult loaded = LoadEngineDefinitions(engines, dataDir + "ENGINES.CFG");

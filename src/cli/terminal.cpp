@@ -13,4 +13,13 @@ std::string ToTerminalKeeping(std::string_view text, std::string_view path) {
     return out + ToTerminal(text);
 }
 
+std::string SearchTextFromTerminal(std::span<const std::string> words) {
+    std::string text;
+    for (const std::string& word : words) {
+        if (!text.empty()) text += ' ';
+        text += FromTerminal(word);
+    }
+    return text;
+}
+
 }  // namespace findlark::cli

@@ -29,7 +29,7 @@ std::string_view NextOption(std::string_view& text) {
     return TrimBlanks(option);
 }
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string Quoted(std::string_view s) { return std::string("\"").append(s).append("\""); }
 
 }  // namespace
 

@@ -327,7 +327,7 @@ void T_HTTP::SetTarget(bool forPost) {
         RequestPath = url.path;
         Port = ParsePort(url.port.empty() ? "80" : url.port).value_or(0);
     }
-    if (RequestPath.empty()) RequestPath = "/";
+    if (RequestPath.empty()) RequestPath.push_back('/');
 }
 
 void T_HTTP::AimSecure(const UrlParts& to) {

@@ -102,7 +102,7 @@ std::string ResolveReference(std::string_view base, std::string_view reference) 
                 if (r.path.starts_with('/')) {
                     path = RemoveDotSegments(r.path);
                 } else if (b.hasAuthority && b.path.empty()) {
-                    path = RemoveDotSegments("/" + std::string(r.path));
+                    path = RemoveDotSegments(std::string("/").append(r.path));
                 } else {
                     const size_t slash = b.path.rfind('/');
                     std::string merged(slash == std::string_view::npos
