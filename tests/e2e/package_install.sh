@@ -47,11 +47,20 @@ cat "$work/engines"
 grep -qP '^1\tDeutschsprachig\tWikipedia \(de\)$' "$work/engines" || fail "example engines not listed"
 grep -qP '^19\tInternational\tWikipedia \(en\)$' "$work/engines" || fail "example engines not listed"
 
-for f in doc/findlark/LICENSE man/man1/findlark-cli.1 findlark/examples/ENGINES.CFG \
-         findlark/demo/demo_engines.py findlark/demo/ENGINES.CFG; do
+for f in doc/findlark/copyright man/man1/findlark.1.gz man/man1/findlark-cli.1.gz \
+         findlark/examples/ENGINES.CFG findlark/demo/demo_engines.py findlark/demo/ENGINES.CFG; do
   [ -f "$share/$f" ] || fail "$f not installed"
 done
-man -l "$share/man/man1/findlark-cli.1" >/dev/null 2>&1 || true
+# Debian's machine-readable copyright file, and the manual pages compressed; the terminal's
+# page lists every exit status of search.
+head -1 "$share/doc/findlark/copyright" |
+  grep -qx "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ||
+  fail "the copyright file is not machine-readable"
+grep -qx "License: Expat" "$share/doc/findlark/copyright" || fail "the copyright file names no licence"
+for page in findlark findlark-cli; do gzip -t "$share/man/man1/$page.1.gz" || fail "$page.1.gz is no gzip file"; done
+for status in 0 1 2 3 130; do
+  zcat "$share/man/man1/findlark-cli.1.gz" | grep -qx ".B $status" || fail "findlark-cli(1) lacks exit status $status"
+done
 
 if [ -f "$build/src/gui/findlark" ]; then
   out=$("$bin/findlark" --version) || fail "findlark --version exited $?"
@@ -59,7 +68,7 @@ if [ -f "$build/src/gui/findlark" ]; then
   "$bin/findlark" --help | grep -q -- --data-dir || fail "findlark --help lacks --data-dir"
   for f in applications/org.findlark.Findlark.desktop metainfo/org.findlark.Findlark.metainfo.xml \
            icons/hicolor/scalable/apps/findlark.svg findlark/help/findlark-hilfe.html \
-           man/man1/findlark.1; do
+           man/man1/findlark.1.gz; do
     [ -f "$share/$f" ] || fail "$f not installed"
   done
   for size in 16 22 24 32 48 64 128 256; do
