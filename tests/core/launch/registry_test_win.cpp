@@ -18,17 +18,15 @@ class WindowsRegistry : public ::testing::Test {
     void SetUp() override {
         const std::wstring key = ToWide(class_ + "\\shell\\open\\command");
         HKEY opened = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE,
-                                  nullptr, &opened, nullptr),
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                                  &opened, nullptr),
                   ERROR_SUCCESS);
         const std::wstring command = ToWide(command_);
         RegSetValueExW(opened, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
                        static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
         RegCloseKey(opened);
     }
-    void TearDown() override {
-        RegDeleteTreeW(HKEY_CLASSES_ROOT, ToWide(class_).c_str());
-    }
+    void TearDown() override { RegDeleteTreeW(HKEY_CLASSES_ROOT, ToWide(class_).c_str()); }
 
     const std::string class_ = "FindlarkTest" + std::to_string(GetCurrentProcessId());
     const std::string command_ = "\"C:\\Programme\\Gr\xFCn\\browser.exe\" -url \"%1\"";
@@ -37,7 +35,8 @@ class WindowsRegistry : public ::testing::Test {
 TEST_F(WindowsRegistry, ReadsTheDefaultValueOfAClassCommand) {
     const auto registry = MakePlatformRegistryView();
     EXPECT_EQ(registry->Form(), CommandForm::Windows);
-    const auto key = registry->OpenKey(RegistryView::kClassesRoot, class_ + "\\shell\\open\\command");
+    const auto key =
+        registry->OpenKey(RegistryView::kClassesRoot, class_ + "\\shell\\open\\command");
     ASSERT_TRUE(key.has_value());
     const auto value = registry->ReadDefaultValue(*key);
     registry->CloseKey(*key);

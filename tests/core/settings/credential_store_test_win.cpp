@@ -11,7 +11,8 @@ namespace {
 
 // A key of this run alone: test runs may share the user's store.
 CredentialKey OwnKey(const std::string& host = "proxy.example") {
-    return {{"key", "findlark-test"}, {"run", std::to_string(GetCurrentProcessId())}, {"host", host}};
+    return {
+        {"key", "findlark-test"}, {"run", std::to_string(GetCurrentProcessId())}, {"host", host}};
 }
 
 TEST(WindowsCredentialStore, StoresLooksUpAndRemovesASecret) {
@@ -22,7 +23,9 @@ TEST(WindowsCredentialStore, StoresLooksUpAndRemovesASecret) {
     EXPECT_EQ(secret, "left");
 
     // Windows-1252 bytes come back as they went in, umlauts and all.
-    const std::string password = "Gr\xFC\xDF" "e \x80 pass:w\xF6rd";
+    const std::string password =
+        "Gr\xFC\xDF"
+        "e \x80 pass:w\xF6rd";
     ASSERT_EQ(store->Store(key, kProxyPasswordLabel, password), CredentialStatus::Ok);
     EXPECT_EQ(store->Lookup(key, secret), CredentialStatus::Ok);
     EXPECT_EQ(secret, password);
