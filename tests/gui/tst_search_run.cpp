@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -148,6 +149,32 @@ std::map<std::string, std::string> RunFiles(const std::string& dir) {
 
 qint64 FileSize(const DataDir& data, const char* name) {
     return QFileInfo(data.qpath() + QLatin1Char('/') + QLatin1String(name)).size();
+}
+
+// Every page the archive names, and every page the overview page links to, exists.
+void ExpectEveryPageThere(const DataDir& data) {
+    const std::string dir = data.path() + "/";
+    int named = 0;
+    for (const findlark::SearchRecord& r : findlark::ReadArchive(findlark::ResultFilePath(dir))) {
+        for (int k = 1; k <= findlark::kSearchEntries; ++k) {
+            if (r.EntryNames[k].empty()) continue;
+            ++named;
+            QVERIFY2(findlark::FileExists(findlark::PageFilePath(dir, r.EntryPageIds[k])),
+                     r.EntryNames[k].c_str());
+        }
+    }
+    QVERIFY(named >= 2);
+    QFile page(data.qpath() + QStringLiteral("/Suchergebnis.htm"));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QString html = QString::fromLatin1(page.readAll());
+    const QRegularExpression link(QStringLiteral("HREF=\"([A-Z]{10})\\.html\""));
+    int links = 0;
+    for (auto m = link.globalMatch(html); m.hasNext(); ++links) {
+        const QString id = m.next().captured(1);
+        QVERIFY2(QFile::exists(data.qpath() + QLatin1Char('/') + id + QStringLiteral(".html")),
+                 qPrintable(id));
+    }
+    QVERIFY(links >= 2);
 }
 
 }  // namespace
@@ -399,6 +426,61 @@ class SearchRunTest : public QObject {
         QVERIFY(form->StartButton->isEnabled());
     }
 
+    // Halt pressed during the HEAD, during the GET (its answer not begun) and during the wait
+    // after a failure, with the single results listed: the halted engine keeps a page of what
+    // arrived, and nothing points at a page that is not there.
+    void haltLeavesNoLinkToAMissingPage_data() {
+        QTest::addColumn<QString>("phase");
+        QTest::addColumn<int>("connections");
+        QTest::newRow("HEAD") << "head" << 1;
+        QTest::newRow("GET") << "get" << 2;
+        QTest::newRow("failure wait") << "failure" << 1;
+    }
+    void haltLeavesNoLinkToAMissingPage() {
+        QFETCH(QString, phase);
+        QFETCH(int, connections);
+        std::vector<CaptureServer::Script> scripts;
+        if (phase == QLatin1String("head")) {
+            scripts = {Silence()};
+        } else if (phase == QLatin1String("get")) {
+            scripts = {Answer("HTTP/1.0 200 OK\r\n\r\n"), [](Peer& p) {
+                           p.Send("HTTP/1.0 200 OK\r\n\r\n");
+                           p.WaitForStop();
+                       }};
+        } else {
+            scripts = {Answer("HTTP/1.0 404 Not Found\r\n\r\n")};
+        }
+        CaptureServer engine(scripts);
+        DataDir data;
+        data.writeRaw(EnginesAt(engine.Port(), {"Alpha", "Beta"}));
+        auto form = std::make_unique<TForm1>(nullptr, data.path());
+        form->OptionsDialog().SingleResults->setChecked(true);
+        form->Edit1->setText(QStringLiteral("x"));
+        form->EngineCheckBoxes[1]->setChecked(true);
+        form->EngineCheckBoxes[2]->setChecked(true);
+
+        int duePolls = 0;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, [&] {
+            // In the failure wait the box is red already; the automatic skip is 3 s away.
+            const bool due = phase == QLatin1String("failure")
+                                 ? form->EngineCheckBoxes[1]->autoFillBackground()
+                                 : engine.Connections() == connections;
+            // A few polls later, so that the engine is well inside that phase.
+            if (due && ++duePolls == 5) QTest::mouseClick(form->StopButton, Qt::LeftButton);
+        });
+        poll.start();
+        ScriptedNotices notices;
+        QTest::mouseClick(form->Button3, Qt::LeftButton);
+        poll.stop();
+
+        QCOMPARE(notices.texts(),
+                 QStringList{QStringLiteral("Suche durch Benutzeranforderung abgebrochen!")});
+        QCOMPARE(engine.Connections(), connections);  // Beta was never asked
+        ExpectEveryPageThere(data);
+    }
+
     void haltDuringASlowLookUpAnswersAtOnce() {
         // Engines whose host name takes 5 s to look up; the window must answer long before.
         SlowLookUp slow;
@@ -409,6 +491,7 @@ class SearchRunTest : public QObject {
         data.writeRaw(blocks);
         auto form = std::make_unique<TForm1>(nullptr, data.path());
         form->HTTP.LookUp = slow.Function();
+        form->OptionsDialog().SingleResults->setChecked(true);
         form->Edit1->setText(QStringLiteral("x"));
         form->EngineCheckBoxes[1]->setChecked(true);
         form->EngineCheckBoxes[2]->setChecked(true);
@@ -442,6 +525,7 @@ class SearchRunTest : public QObject {
         QCOMPARE(notices.texts(),
                  QStringList{QStringLiteral("Suche durch Benutzeranforderung abgebrochen!")});
         QVERIFY(form->StartButton->isEnabled());
+        ExpectEveryPageThere(data);
     }
 
     // With "Suchmaschinen gleichzeitig abfragen" the window asks as the terminal's --parallel 36

@@ -534,6 +534,95 @@ TEST_F(SearchRunTest, HaltDuringATransferStoresWhatCameButCountsNoSuccess) {
     EXPECT_NE(page.find("second"), std::string::npos);
 }
 
+// Every page the archive names, and every page the overview page links to, exists.
+void ExpectNoLinkToAMissingPage(const std::string& dir) {
+    for (const SearchRecord& r : ReadArchive(ResultFilePath(dir))) {
+        for (int k = 1; k <= kSearchEntries; ++k) {
+            if (r.EntryNames[k].empty()) continue;
+            EXPECT_TRUE(FileExists(PageFilePath(dir, r.EntryPageIds[k])))
+                << "entry " << k << " (" << r.EntryNames[k] << ") names a missing page";
+        }
+    }
+    const std::string overview = ReadFile(dir + "Suchergebnis.htm").value_or("");
+    ASSERT_FALSE(overview.empty());
+    const std::regex link("HREF=\"([A-Z]{10})\\.html\"");
+    int links = 0;
+    for (auto m = std::sregex_iterator(overview.begin(), overview.end(), link);
+         m != std::sregex_iterator(); ++m, ++links) {
+        EXPECT_TRUE(FileExists(PageFilePath(dir, (*m)[1].str()))) << (*m)[1].str();
+    }
+    EXPECT_GE(links, 2);  // the halted engine's page and the meta result
+}
+
+// A halt in each phase of an engine: the look-up, the HEAD, the GET (whose answer has not
+// begun) and the wait after a failure. What arrived is kept as the engine's page, however
+// little, so the record and the overview page point at pages that exist.
+enum class HaltPhase { LookUp, Head, Get, FailureWait };
+const char* const kHaltPhaseNames[] = {"LookUp", "Head", "Get", "FailureWait"};
+
+class HaltIn : public SearchRunTest, public ::testing::WithParamInterface<HaltPhase> {};
+
+TEST_P(HaltIn, LeavesNoLinkToAMissingPage) {
+    const HaltPhase phase = GetParam();
+    std::vector<CaptureServer::Script> scripts;
+    switch (phase) {
+        case HaltPhase::LookUp:
+        case HaltPhase::Head:
+            scripts = {test::Silence()};
+            break;
+        case HaltPhase::Get:
+            scripts = {test::Answer(kHeadOk), [](Peer& p) {
+                           p.Send("HTTP/1.0 200 OK\r\n\r\n");
+                           p.WaitForStop();
+                       }};
+            break;
+        case HaltPhase::FailureWait:
+            scripts = {test::Answer(kNotFound), test::Answer(kNotFound)};
+            break;
+    }
+    CaptureServer server(scripts);
+    CaptureServer other(Serve(kHeadOk, HitPage("b")));
+    AddEngine(1, "Alpha", server);
+    AddEngine(2, "Beta", other);
+    fe.record.SingleResults = true;
+    test::SlowLookUp slow(std::chrono::seconds(30));
+    if (phase == HaltPhase::LookUp) {
+        engines[1].RequestUrl.replace(engines[1].RequestUrl.find("127.0.0.1"), 9, "slow.test");
+        http.LookUp = slow.Function();
+    }
+    fe.errorAuto = phase == HaltPhase::FailureWait;
+    fe.onTick = [&](int tick) {
+        const bool due = phase == HaltPhase::LookUp        ? slow.Calls() == 1
+                         : phase == HaltPhase::FailureWait ? Count("red 1") == 1
+                                                           : tick == 3;
+        if (due) run.RequestStop();
+    };
+    run.Start();
+    http.LookUp = LookUpHost;
+
+    EXPECT_TRUE(run.LastOutcome().halted);
+    EXPECT_EQ(Count("notice Suche durch Benutzeranforderung abgebrochen!"), 1u)
+        << ::testing::PrintToString(fe.log);
+    EXPECT_EQ(other.Connections(), 0);
+    const int connections[] = {0, 1, 2, 1};
+    EXPECT_EQ(server.Connections(), connections[static_cast<int>(phase)]);
+    const auto records = Archive();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].EntryNames[1], "Alpha");
+    const std::string page = ReadFile(PageFilePath(dir(), records[0].EntryPageIds[1])).value_or("");
+    EXPECT_NE(page.find("Suchergebnisse von  <B>Alpha</B>"), std::string::npos);
+    EXPECT_EQ(page.find("Protokoll-Fehler") != std::string::npos, phase == HaltPhase::FailureWait);
+    EXPECT_FALSE(FileExists(RawPagePath(dir(), "Alpha")));
+    ExpectNoLinkToAMissingPage(dir());
+}
+
+INSTANTIATE_TEST_SUITE_P(Phases, HaltIn,
+                         ::testing::Values(HaltPhase::LookUp, HaltPhase::Head, HaltPhase::Get,
+                                           HaltPhase::FailureWait),
+                         [](const ::testing::TestParamInfo<HaltPhase>& info) {
+                             return std::string(kHaltPhaseNames[static_cast<int>(info.param)]);
+                         });
+
 TEST_F(SearchRunTest, HaltBetweenEnginesEndsTheRunBeforeTheNextOne) {
     CaptureServer a(Serve(kHeadOk, HitPage("a")));
     CaptureServer b(Serve(kHeadOk, HitPage("b")));
