@@ -82,7 +82,8 @@ FindlarkShell::FindlarkShell(const Options& options) : owned_(std::make_unique<O
     owned_->startupForm = std::make_unique<TStartupForm>();
     windows_.StartupForm = owned_->startupForm.get();
 
-    owned_->form1 = std::make_unique<TForm1>(&windows_, options.dataDirectory);
+    owned_->form1 =
+        std::make_unique<TForm1>(&windows_, options.dataDirectory, options.missingFileNote);
     windows_.Form1 = owned_->form1.get();
     windows_.StartupForm->setMainWindow(windows_.Form1);
     if (windows_.Form1->TerminateRequested()) return;  // nothing more will be shown

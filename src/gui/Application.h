@@ -47,6 +47,8 @@ class FindlarkShell {
     struct Options {
         // Empty: the working directory, as the program always runs.
         std::string dataDirectory;
+        // Told after the message of a missing engine file (Windows-1252).
+        std::string missingFileNote;
     };
 
     FindlarkShell();

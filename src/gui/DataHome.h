@@ -20,7 +20,13 @@ QString MenuDataDirectory();
 
 // Makes `dir` if needed and copies the example engine file into it when it holds no engine
 // file. Without an example nothing is copied, and the start-up reports the missing file.
-void PrepareDataDirectory(
+// Gives what failed, with the path and the system's reason, or nothing.
+QString PrepareDataDirectory(
+    const QString& dir, const QStringList& exampleDirs = InstalledDirs(QStringLiteral("examples")));
+
+// For a start in a folder without an engine file: tells on standard error where the example
+// file is and that --menu or --data-dir sets up a folder with it.
+void PrintEngineFileHint(
     const QString& dir, const QStringList& exampleDirs = InstalledDirs(QStringLiteral("examples")));
 
 }  // namespace findlark::gui

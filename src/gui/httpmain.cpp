@@ -58,7 +58,8 @@ GridMetrics GridFor(int pixelsPerInch) {
 
 }  // namespace
 
-TForm1::TForm1(AppWindows* windows, const std::string& dataDirectory)
+TForm1::TForm1(AppWindows* windows, const std::string& dataDirectory,
+               const std::string& missingFileNote)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
@@ -76,8 +77,9 @@ TForm1::TForm1(AppWindows* windows, const std::string& dataDirectory)
     AppTitle = kApplicationTitle;
     FirstSearch = true;
 
-    const EngineLoadResult loaded =
-        LoadEngineDefinitions(EngineTable, DataDirectory + "ENGINES.CFG");
+    EngineLoadResult loaded = LoadEngineDefinitions(EngineTable, DataDirectory + "ENGINES.CFG");
+    if (loaded.missing && !missingFileNote.empty())
+        loaded.message += kNoticeLineBreak + missingFileNote;
     if (loaded.missing) {
         // The main window must never appear: the splash may not reach its last tick.
         if (windows_ && windows_->StartupForm) windows_->StartupForm->Timer1->stop();

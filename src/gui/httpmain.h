@@ -48,7 +48,10 @@ class TForm1 : public QWidget {
 
     // `windows` gives access to the other windows (may be null in tests); an empty
     // `dataDirectory` means the working directory.
-    explicit TForm1(AppWindows* windows = nullptr, const std::string& dataDirectory = {});
+    // `missingFileNote` (Windows-1252) follows the message of a missing engine file: which
+    // folder was looked in, and why it could not be set up.
+    explicit TForm1(AppWindows* windows = nullptr, const std::string& dataDirectory = {},
+                    const std::string& missingFileNote = {});
     ~TForm1() override;
 
     // --- State the other units read through the main window.

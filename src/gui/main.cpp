@@ -12,6 +12,7 @@
 #include "core/text/command_line.h"
 #include "gui/Application.h"
 #include "gui/DataHome.h"
+#include "gui/QtText.h"
 #include "gui/ShowNotice.h"
 
 namespace {
@@ -65,8 +66,16 @@ int main(int argc, char** argv) {
     findlark::gui::InitApplication();
     findlark::gui::FindlarkShell::Options options;
     if (!dataDir.isEmpty()) {
-        findlark::gui::PrepareDataDirectory(dataDir);
+        // A chosen folder that still has no engines says which it is, and why.
+        QString note = QStringLiteral("Ordner: ") + QDir::toNativeSeparators(dataDir);
+        if (const QString problem = findlark::gui::PrepareDataDirectory(dataDir);
+            !problem.isEmpty())
+            note += QLatin1Char('\n') + problem;
         options.dataDirectory = QFile::encodeName(dataDir).toStdString();
+        options.missingFileNote = findlark::gui::ToCp1252(note);
+    } else if (!QFile::exists(findlark::gui::kEngineFileName)) {
+        // Started in a folder without engines: the terminal learns how to get some.
+        findlark::gui::PrintEngineFileHint(QDir::currentPath());
     }
     findlark::gui::FindlarkShell shell(options);
     return shell.Run();

@@ -269,6 +269,43 @@ class StartupTest : public QObject {
         const QString err = QString::fromUtf8(program.readAllStandardError());
         QVERIFY2(err.contains(kMissingMessage + QLatin1Char('\n')), qPrintable(err));
         QCOMPARE(err.count(QStringLiteral("Die Konfigurationsdatei")), 1);
+        // The terminal also learns where the example is and how to set up a folder with it.
+        QVERIFY2(err.contains(QStringLiteral("findlark: Im Ordner %1 gibt es keine ENGINES.CFG.\n")
+                                  .arg(data.qpath())),
+                 qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("Eine Beispieldatei liegt unter ")), qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("\"findlark --menu\" oder \"findlark --data-dir "
+                                             "ORDNER\" richtet einen Ordner mit ihr ein.")),
+                 qPrintable(err));
+    }
+
+    // A menu start whose data folder cannot be made: the message says which folder, and why.
+    void menuStartWithAFolderThatCannotBeMade() {
+        DataDir data;
+        QFile file(data.qpath() + QStringLiteral("/kein-ordner"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QProcess program;
+        program.setWorkingDirectory(data.qpath());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), file.fileName());
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(FINDLARK_GUI_PROGRAM),
+                      {QStringLiteral("--menu"), QStringLiteral("--auto-close-notices")});
+        QVERIFY(program.waitForFinished(60000));
+        QCOMPARE(program.exitCode(), kExitEngineFileMissing);
+        const QString err = QString::fromUtf8(program.readAllStandardError());
+        const QString folder = file.fileName() + QStringLiteral("/findlark");
+        QVERIFY2(err.contains(kMissingMessage + QStringLiteral("\nOrdner: ") + folder +
+                              QStringLiteral("\nDer Ordner ") + folder +
+                              QStringLiteral(" konnte nicht angelegt werden: ")),
+                 qPrintable(err));
+        // The system's reason follows, on the same line.
+        const qsizetype reason = err.indexOf(QStringLiteral("angelegt werden: ")) + 17;
+        QVERIFY(reason < err.size() && err.at(reason) != QLatin1Char('\n'));
+        // The menu start is no terminal start: no hint about --menu.
+        QVERIFY(!err.contains(QStringLiteral("findlark --menu")));
     }
 
     // A chosen data folder that is new or empty gets the example engines; without an example
