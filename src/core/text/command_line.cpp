@@ -1,6 +1,7 @@
 #include "core/text/command_line.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace findlark {
 
@@ -34,6 +35,26 @@ std::string CommandLine::Value(std::string_view name) const {
     return {};
 }
 
+namespace {
+
+// The value of `option` given as args[i]: after its "=", or the next argument, which i then
+// moves past. Nothing (and `error` set) when a value it needs is missing.
+std::optional<std::string> TakeValue(const CommandOption& option,
+                                     const std::vector<std::string>& args, size_t& i,
+                                     std::string& error) {
+    const std::string& a = args[i];
+    if (const size_t equals = a.find('='); equals != std::string::npos) return a.substr(equals + 1);
+    if (option.value.empty()) return std::string();
+    const bool follows = i + 1 < args.size();
+    if (option.valueOptional)
+        return follows && !args[i + 1].starts_with("-") ? args[++i] : std::string();
+    if (follows) return args[++i];
+    error = std::string(option.name) + " needs " + std::string(option.value);
+    return std::nullopt;
+}
+
+}  // namespace
+
 CommandLine ParseCommandLine(std::span<const CommandOption> table,
                              const std::vector<std::string>& args) {
     CommandLine line;
@@ -44,31 +65,16 @@ CommandLine ParseCommandLine(std::span<const CommandOption> table,
                                  args.end());
             break;
         }
-        const size_t equals = a.find('=');
-        const std::string_view name = std::string_view(a).substr(0, equals);
+        const std::string_view name = std::string_view(a).substr(0, a.find('='));
         const CommandOption* option = a.starts_with("--") ? Find(table, name) : nullptr;
-        if (!option) {
-            if (a.size() > 1 && a[0] == '-' && line.operands.empty()) {
-                line.error = "unknown option " + a;
-            } else {
-                line.operands.push_back(a);
-            }
-            continue;
+        if (option) {
+            if (auto value = TakeValue(*option, args, i, line.error))
+                line.options.emplace_back(option->name, std::move(*value));
+        } else if (a.size() > 1 && a[0] == '-' && line.operands.empty()) {
+            line.error = "unknown option " + a;
+        } else {
+            line.operands.push_back(a);
         }
-        std::string value;
-        if (equals != std::string::npos) {
-            value = a.substr(equals + 1);
-        } else if (!option->value.empty()) {
-            const bool follows = i + 1 < args.size();
-            if (option->valueOptional) {
-                if (follows && !args[i + 1].starts_with("-")) value = args[++i];
-            } else if (follows) {
-                value = args[++i];
-            } else {
-                line.error = std::string(option->name) + " needs " + std::string(option->value);
-            }
-        }
-        line.options.emplace_back(option->name, std::move(value));
     }
     return line;
 }
