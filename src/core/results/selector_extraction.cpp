@@ -341,9 +341,13 @@ Parsed ParsePage(std::string_view pageText) {
     else if (budget.stopped)
         parsed.cut =
             "Seite nach " + std::to_string(kSelectorNodeLimit) + " Knoten nicht weiter gelesen";
-    else if (ctxt->disableSAX)  // libxml2's own limits, such as its depth of nesting
-        parsed.cut = "Seite nach Fehler " + std::to_string(ctxt->errNo) +
-                     " von libxml2 nicht weiter gelesen";
+    else if (ctxt->disableSAX)  // libxml2's own limits: its depth of nesting, its longest text
+        parsed.cut = ctxt->errNo == XML_ERR_INTERNAL_ERROR
+                         ? "Seite nach zu tiefer Verschachtelung nicht weiter gelesen"
+                     : ctxt->errNo == XML_ERR_NO_MEMORY
+                         ? "Seite nach einem zu langen Text nicht weiter gelesen"
+                         : "Seite nach Fehler " + std::to_string(ctxt->errNo) +
+                               " von libxml2 nicht weiter gelesen";
     htmlFreeParserCtxt(ctxt);
     return parsed;
 }

@@ -238,13 +238,18 @@ TEST(HostilePages, StayWithinTheParsersBounds) {
     EXPECT_EQ(many.results[0].Title, "Vorher");
 
     const SelectorOutcome nested = SelectResults(result + deep, kAddress, s);
-    EXPECT_EQ(nested.note, "Seite nach Fehler 1 von libxml2 nicht weiter gelesen");
+    EXPECT_EQ(nested.note, "Seite nach zu tiefer Verschachtelung nicht weiter gelesen");
     ASSERT_GE(nested.results.size(), 1u);
     EXPECT_EQ(nested.results[0].Title, "Vorher");
 
     const SelectorOutcome cut = SelectResults(result + wide + result, kAddress, s);
     EXPECT_EQ(cut.note, "Seite nach 200000 Knoten nicht weiter gelesen");
     ASSERT_EQ(cut.results.size(), 1u);
+
+    const SelectorOutcome text =
+        SelectResults(result + "<p>" + std::string(11 << 20, 'x'), kAddress, s);
+    EXPECT_EQ(text.note, "Seite nach einem zu langen Text nicht weiter gelesen");
+    ASSERT_EQ(text.results.size(), 1u);
 
     const SelectorOutcome entities = SelectResults(result + laughs, kAddress, s);
     ASSERT_EQ(entities.results.size(), 1u);
