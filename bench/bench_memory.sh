@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Peak memory of one findlark-cli search against hostile input: a 300 MB answer in three line
-# shapes, a 1 GiB ZEB.CFG and an ENGINES.CFG with a 256 MiB line. Prints the peak resident
-# set size of each run (getrusage of the finished child) next to the goal of 4 x the body
-# limit + 64 MiB.
+# shapes, a 1 GiB ZEB.CFG, an ENGINES.CFG with a 256 MiB line, and 36 engines whose answers
+# never end, asked 12 and 36 at a time (--parallel). Prints the peak resident set size of each
+# run (getrusage of the finished child) next to the goal of 4 x the body limit + 64 MiB.
 #   bench/bench_memory.sh [BUILD_DIR]      (default: build)
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,13 +24,15 @@ start_engine() {  # DATA_DIR [hostile_engine.py options]
   for _ in $(seq 100); do grep -q '^port ' "$dir.port" 2>/dev/null && break; sleep 0.05; done
 }
 
-# Runs the search in DATA_DIR and prints "peak_MiB seconds exit_status".
+# Runs the search in DATA_DIR (on engine 1, or with the search options given) and prints
+# "peak_MiB seconds exit_status".
 peak() {
-  python3 - "$cli" "$1" <<'PY'
+  local dir=$1; shift
+  python3 - "$cli" "$dir" "${@:---engines 1}" <<'PY'
 import resource, subprocess, sys, time
 t = time.monotonic()
-rc = subprocess.call([sys.argv[1], "search", "--data-dir", sys.argv[2], "--engines", "1",
-                      "--on-error", "skip", "x"], stdin=subprocess.DEVNULL,
+rc = subprocess.call([sys.argv[1], "search", "--data-dir", sys.argv[2]] + sys.argv[3].split() +
+                     ["--on-error", "skip", "x"], stdin=subprocess.DEVNULL,
                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 kib = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
 print("%.0f %.1f %d" % (kib / 1024, time.monotonic() - t, rc))
@@ -73,6 +75,12 @@ for shape in lines nest attrs laughs refs; do
     start_engine "$d" --body-mb 300 --shape "$shape" $opt
     peak "$d" | report "300 MB of $shape, by $name"
   done
+done
+
+for n in 12 36; do
+  d=$work/parallel$n
+  start_engine "$d" --engines 36
+  peak "$d" "--engines 1-36 --parallel $n" | report "36 endless answers, --parallel $n"
 done
 
 echo "goal: every peak below $goal MiB (4 x 32 MiB body limit + 64 MiB)"

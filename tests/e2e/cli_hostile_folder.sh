@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # findlark-cli against what someone else prepared: an answer full of terminal escapes (shown
-# as "?"), and a data folder whose ZEB.CFG names a browser that lies in that folder (never
-# started).
+# as "?"), a data folder whose ZEB.CFG names a browser that lies in that folder (never
+# started), and symbolic links in the places of the files a search writes (replaced, or the
+# write fails, but never followed).
 #   cli_hostile_folder.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 . "$(dirname "$0")/../support/e2e.sh"
@@ -44,4 +45,24 @@ PY
 (cd "$folder" && PATH=".:$PATH" "$cli" show --data-dir "$folder") >"$work/out" 2>&1 || true
 sleep 1
 [ ! -e "$folder/started" ] || fail "show started ./werkzeug from the data folder"
+# Links named like the raw page, the overview page and the archive, pointing out of the folder.
+links=$work/links
+start_engine "$links" --body-mb 1
+outside=$work/outside
+mkdir -p "$outside"
+for name in Feind.TMP Suchergebnis.htm RESULT.DAT; do
+  printf 'not yours\n' >"$outside/$name"
+  ln -s "$outside/$name" "$links/$name"
+done
+set +e
+"$cli" search --data-dir "$links" --engines 1 x </dev/null >"$work/out" 2>"$work/err"; rc=$?
+set -e
+for name in Feind.TMP Suchergebnis.htm RESULT.DAT; do
+  [ "$(cat "$outside/$name")" = "not yours" ] || fail "the search wrote through the link $name"
+done
+[ ! -L "$links/Suchergebnis.htm" ] && [ -f "$links/Suchergebnis.htm" ] || fail "the link to the overview page stayed"
+[ ! -e "$links/Feind.TMP" ] || fail "the raw page is left"
+# The archive is appended to where it lies; a link there fails the write (status 3).
+[ $rc -eq 3 ] || fail "a link in the place of RESULT.DAT: exit $rc"
+grep -q "RESULT.DAT" "$work/err" || fail "no notice about RESULT.DAT: $(cat "$work/err")"
 echo "cli_hostile_folder: all checks passed"

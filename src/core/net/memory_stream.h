@@ -24,7 +24,17 @@ class MemoryStream {
     }
     void Rewind() { pos_ = 0; }
     void Seek(size_t pos) { pos_ = std::min(pos, bytes_.size()); }
-    void Reserve(size_t n) { bytes_.reserve(n); }
+    size_t Capacity() const { return bytes_.capacity(); }
+    // Room for n bytes in all, and not much more: a buffer of less than half of n is moved
+    // into one of exactly n instead of the doubling a reserve of the string may do.
+    void Reserve(size_t n) {
+        if (n <= bytes_.capacity()) return;
+        if (2 * bytes_.capacity() <= n) return bytes_.reserve(n);
+        std::string room;
+        room.reserve(n);
+        room.append(bytes_);
+        bytes_.swap(room);
+    }
 
     // Up to n bytes from the position on; the number read, 0 at the end.
     size_t Read(char* dst, size_t n) {

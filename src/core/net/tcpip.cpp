@@ -1,6 +1,7 @@
 #include "core/net/tcpip.h"
 
 #include <algorithm>
+#include <bit>
 #include <condition_variable>
 #include <thread>
 #include <vector>
@@ -490,25 +491,43 @@ void T_HTTP::ReadHeaders() {
 
 void T_HTTP::ReceiveBody(bool keepChunkAfterAbort) {
     Content.Clear();
-    // Content-Length only hints at the size: a lying server gets no more than the limit.
-    if (ContentLength > 0) Content.Reserve(std::min<size_t>(ContentLength, kMaxBody));
+    std::optional<FileReplacement> file;
+    if (!BodyPath.empty()) {
+        file.emplace(BodyPath);
+    } else if (ContentLength > 0) {
+        // Content-Length only hints at the size: a lying server gets no more than the limit.
+        Content.Reserve(std::min<size_t>(ContentLength, kMaxBody));
+    }
+    size_t received = 0;
     while (!AtEnd() && !Stopping()) {
         const long n = Receive(ReceiveBuffer(), kReceiveBufferSize);
-        if (n > 0 && (keepChunkAfterAbort || !Stopping())) {
-            const size_t room = kMaxBody - Content.Size();
-            if (static_cast<size_t>(n) > room) {
-                Content.Write(ReceiveBuffer(), room);
-                BodyCut = true;
-                break;
-            }
-            Content.Write(ReceiveBuffer(), static_cast<size_t>(n));
+        if (n <= 0 || !(keepChunkAfterAbort || !Stopping())) continue;
+        const size_t take = std::min(static_cast<size_t>(n), kMaxBody - received);
+        const std::string_view chunk(ReceiveBuffer(), take);
+        if (file) {
+            file->Write(chunk);
+        } else {
+            // Grown in powers of two up to the limit, which is one: a body never takes room
+            // past the limit, nor more than it holds and as much again.
+            if (Content.Size() + take > Content.Capacity())
+                Content.Reserve(std::min(std::bit_ceil(Content.Size() + take), kMaxBody));
+            Content.Write(chunk);
+        }
+        received += take;
+        if (take < static_cast<size_t>(n)) {
+            BodyCut = true;
+            break;
         }
     }
     Content.Rewind();
+    if (file) {
+        BodyInFile = true;
+        BodyWritten = file->Commit();
+    }
     // Most servers end TLS without close_notify, which is harmless once the announced length
     // is there; short of it, the page may have been cut on its way.
     if (secure_ && tlsCut_ && !BodyCut && !Stopping() && ErrorCode == ecNone &&
-        Content.Size() < static_cast<size_t>(ContentLength)) {
+        received < static_cast<size_t>(ContentLength)) {
         ErrorCode = ecSocket;
         TlsFailure = kTlsEndedEarly;
     }
@@ -556,6 +575,7 @@ std::unique_ptr<T_HTTP::EarlyExchange> T_HTTP::StartEarlyGet() {
     get.NoCache = NoCache;
     get.Authorization = Authorization;
     get.LookUp = LookUp;
+    get.BodyPath = BodyPath;
     get.SetTarget(false);
     early->aim = CurrentTarget();
     EarlyExchange* e = early.get();
@@ -566,6 +586,9 @@ std::unique_ptr<T_HTTP::EarlyExchange> T_HTTP::StartEarlyGet() {
         e->held.push_back(count);
         // A sign of life for the silence time-out, which counts no byte.
         OnTrace("1", level);
+    };
+    get.OnArrival = [this] {
+        if (OnArrival) OnArrival();
     };
     CancelAlso(&get);
     early->thread = std::thread([&get] {
@@ -596,6 +619,8 @@ bool T_HTTP::SettleEarlyGet(EarlyExchange& early) {
     Content = std::move(get.Content);
     ErrorCode = get.ErrorCode.load();
     BodyCut = get.BodyCut;
+    BodyInFile = get.BodyInFile;
+    BodyWritten = std::move(get.BodyWritten);
     TlsFailure = std::move(get.TlsFailure);
     StatusCode = get.StatusCode;
     StatusText = std::move(get.StatusText);
@@ -618,6 +643,7 @@ void T_HTTP::Action() noexcept {
         Abort = false;
         ErrorCode = ecNone;
         BodyCut = false;
+        BodyInFile = false;
         TlsFailure.clear();
         // What a stopped request leaves must not be the previous answer.
         Content.Clear();
@@ -649,6 +675,7 @@ void T_HTTP::Post() noexcept {
         Abort = false;
         ErrorCode = ecNone;
         BodyCut = false;
+        BodyInFile = false;
         TlsFailure.clear();
         SetTarget(true);
         if (Refuse("POST")) return;

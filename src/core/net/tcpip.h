@@ -166,6 +166,14 @@ class T_HTTP : public T_TcpIp {
     std::string ContentTypePost = "application/x-www-form-urlencoded";
     // The last body reached kMaxBody and the rest of the answer was left unread.
     bool BodyCut = false;
+    // When set, the body of an answer goes to this file as it arrives, bytes as received,
+    // instead of into Content: many engines at once with big answers then cost no memory.
+    // The file is written anew and put in place when the body ends (FileReplacement).
+    std::string BodyPath;
+    // The last body went to BodyPath (BodyWritten tells how that went); false when no body
+    // was read at all, Content then holds what there is (nothing, or a POST's data).
+    bool BodyInFile = false;
+    FileResult BodyWritten;
     // For runs that ask engines at once: Action sends the GET at the same time as the HEAD,
     // on a connection of its own, so that an engine costs one round trip instead of two. When
     // the HEAD's answer leads nowhere else, the early GET's answer is the request's; when it

@@ -29,6 +29,9 @@ inline bool HasDirectoryPart(std::string_view path) {
 #endif
 }
 
+// Every way of opening for writing fails on a symbolic link (POSIX) rather than follow it
+// and write where it points; a file replaced whole is written anew and renamed
+// (FileReplacement), which replaces such a link.
 enum class FileOpen {
     Read,       // an existing file
     Write,      // created, or emptied when it exists
@@ -70,6 +73,9 @@ class File {
 };
 
 std::optional<uint64_t> RegularFileSize(const std::string& path);
+// A device, a pipe or a socket (not a regular file, folder or symbolic link): written in
+// place, since a file put in its place would not be what the writer meant.
+bool IsSpecialFile(const std::string& path);
 // A regular file this process may run (on Windows: any regular file).
 bool IsExecutableFile(const std::string& path);
 // `path` made absolute against the working directory; as it is when that fails.

@@ -22,12 +22,13 @@ int Flags(FileOpen how) {
     switch (how) {
         case FileOpen::Read:
             return O_RDONLY;
+        // A symbolic link in the place of a file written is never followed: the open fails.
         case FileOpen::Write:
-            return O_WRONLY | O_CREAT | O_TRUNC;
+            return O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW;
         case FileOpen::Update:
-            return O_RDWR | O_CREAT;
+            return O_RDWR | O_CREAT | O_NOFOLLOW;
         case FileOpen::Append:
-            return O_WRONLY | O_APPEND;
+            return O_WRONLY | O_APPEND | O_NOFOLLOW;
         case FileOpen::CreateNew:
             return O_WRONLY | O_CREAT | O_EXCL;
     }
@@ -113,6 +114,12 @@ std::optional<FileMode> GetFileMode(const std::string& path) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;
     return static_cast<FileMode>(st.st_mode & 07777);
+}
+
+bool IsSpecialFile(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ||
+                                               S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
 }
 
 bool IsExecutableFile(const std::string& path) {

@@ -138,6 +138,17 @@ std::optional<FileMode> GetFileMode(const std::string& path) {
     return static_cast<FileMode>(attributes & kKeptAttributes);
 }
 
+bool IsSpecialFile(const std::string& path) {
+    // The devices of the Win32 name space ("\\.\..." and the reserved names such as NUL).
+    if (path.rfind("\\\\.\\", 0) == 0) return true;
+    const HANDLE h = CreateFileW(ToWide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const DWORD type = GetFileType(h);
+    CloseHandle(h);
+    return type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE;
+}
+
 bool IsExecutableFile(const std::string& path) { return RegularFileSize(path).has_value(); }
 
 std::string AbsolutePath(const std::string& path) {

@@ -96,11 +96,12 @@ void SearchRun::Run() {
             watchdog_.IdleSeconds = 0;
             const std::string pageId = MakePageFileId();
             fe_.ShowStatus(engine.Name);
-            Fetch(engine, words);
+            Fetch(engine, words, pageId);
 
             const bool transferFailed = http_.ErrorCode != ecNone;
             if (transferFailed) {
                 const TransferChoice choice = HandleFailure(slot);
+                if (choice != TransferChoice::Skip) RemoveFile(http_.BodyPath);
                 if (choice == TransferChoice::Retry) continue;
                 if (choice == TransferChoice::Abort) {
                     abort = true;
@@ -124,11 +125,17 @@ bool SearchRun::Keep(int slot, const std::string& pageId, T_HTTP& http, bool tra
     const std::string rawPath = RawPagePath(dataDirectory_, engine.Name);
     FileResult saved;
     if (transferFailed) {
+        if (http.BodyInFile) RemoveFile(http.BodyPath);
         saved = SaveStringList(rawPath, TransferErrorLines(MessageFor(http.ErrorCode)));
     } else {
-        // The raw page is written straight from the answer, which then goes: a big answer
-        // exists once, and the extraction reads it back from its file.
-        saved = SaveTextAsLines(rawPath, http.Content.Bytes());
+        // The body went to its own file as it came (engines asked at once may share a name):
+        // it becomes the raw page, which the extraction reads.
+        if (!http.BodyInFile) {
+            saved = SaveTextAsLines(rawPath, http.Content.Bytes());
+        } else if (saved = http.BodyWritten; saved && !ReplaceFile(http.BodyPath, rawPath)) {
+            saved = FailureNow(rawPath, FileAccess::Write);
+            RemoveFile(http.BodyPath);
+        }
         http.Content.Clear();
         if (http.BodyCut) fe_.ShowAnswerCut(slot);
         if (!StopRequested) {
@@ -179,13 +186,17 @@ std::unique_ptr<FetchWorker> StartRequest(T_HTTP& http, const EngineDefinition& 
 }
 
 std::unique_ptr<FetchWorker> SearchRun::StartWorker(T_HTTP& http, const EngineDefinition& engine,
-                                                    const std::string& words) {
+                                                    const std::string& words,
+                                                    const std::string& pageId) {
+    // Each answer streams to a file of its attempt, so a run holds no body in memory.
+    http.BodyPath = RawPagePath(dataDirectory_, engine.Name) + "." + pageId;
     return StartRequest(http, engine, settings_, words, [this] { fe_.Wake(); });
 }
 
-void SearchRun::Fetch(const EngineDefinition& engine, const std::string& words) {
+void SearchRun::Fetch(const EngineDefinition& engine, const std::string& words,
+                      const std::string& pageId) {
     watchdog_.IdleSeconds = 0;
-    const std::unique_ptr<FetchWorker> worker = StartWorker(http_, engine, words);
+    const std::unique_ptr<FetchWorker> worker = StartWorker(http_, engine, words, pageId);
     auto showBytes = [this] {
         if (const int64_t bytes = watchdog_.BytesReceived; bytes != shownBytes_) {
             shownBytes_ = bytes;
@@ -267,7 +278,7 @@ void SearchRun::StartLanes(Lanes& lanes, const std::string& words) {
             lanes.firstEngine ? kFirstEngineTimeout : settings_.Record.TimeoutSeconds;
         lanes.firstEngine = false;
         lane->http.EarlyGet = true;
-        lane->worker = StartWorker(lane->http, engines_[lane->slot], words);
+        lane->worker = StartWorker(lane->http, engines_[lane->slot], words, lane->pageId);
         lanes.running.push_back(std::move(lane));
     }
 }
@@ -302,6 +313,7 @@ void SearchRun::CollectFinishedLanes(Lanes& lanes, SearchRecord& record) {
         watchdog_.BytesReceived += lane.watchdog.BytesReceived;
         if (lanes.keepAnswers && !KeepLane(lane, record, lanes.startMore))
             lanes.keepAnswers = false;
+        RemoveFile(lane.http.BodyPath);  // an answer not kept; a kept one is the raw page now
         at = lanes.running.erase(at);
     }
 }

@@ -138,13 +138,13 @@ class SearchRun {
     void ShowStillAsking(Lanes& lanes);
     // Configures `http` for the engine and starts its worker, which wakes the front end at its end.
     std::unique_ptr<FetchWorker> StartWorker(T_HTTP& http, const EngineDefinition& engine,
-                                             const std::string& words);
+                                             const std::string& words, const std::string& pageId);
     // The answer, or the error page, of one engine: stored, extracted, recorded and counted;
     // false when a file could not be written.
     bool Keep(int slot, const std::string& pageId, T_HTTP& http, bool transferFailed,
               SearchRecord& record);
     // Runs the configured request on a worker and waits for it while the window stays alive.
-    void Fetch(const EngineDefinition& engine, const std::string& words);
+    void Fetch(const EngineDefinition& engine, const std::string& words, const std::string& pageId);
     void WaitTicks(uint16_t ticks);
     TransferChoice HandleFailure(int slot);
     // Makes the result page from the raw page just written, whose answer had `contentType`

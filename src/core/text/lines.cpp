@@ -139,50 +139,83 @@ std::optional<std::string> ReadFile(const std::string& path, FileFailure* failur
 bool FileExists(const std::string& path) { return RegularFileSize(path).has_value(); }
 
 FileResult WriteFile(const std::string& path, std::string_view bytes) {
-    File file(path, FileOpen::Write);
-    if (!file.IsOpen()) return FailureNow(path, FileAccess::Write);
-    if (!file.WriteAll(bytes)) return FailureNow(path, FileAccess::Write);
-    if (!file.Close()) return FailureNow(path, FileAccess::Write);
-    return {};
+    FileReplacement file(path);
+    file.Write(bytes);
+    return file.Commit();
+}
+
+FileReplacement::FileReplacement(std::string path) : path_(std::move(path)) {
+    if (IsSpecialFile(path_)) {
+        file_ = File(path_, FileOpen::Write);
+        Check(file_.IsOpen());
+        return;
+    }
+    static std::atomic<unsigned> serial{0};
+    // A new name of our own: a name that is taken (a link someone put there too) is passed.
+    for (int attempt = 0; !file_.IsOpen() && attempt < 100; ++attempt) {
+        tmp_ = path_ + ".tmp" + std::to_string(CurrentProcessId()) + "-" + std::to_string(serial++);
+        file_ = File(tmp_, FileOpen::CreateNew);
+        if (!file_.IsOpen() && !LastFileErrorWasNameTaken()) break;
+    }
+    Check(file_.IsOpen());
+}
+
+FileReplacement::~FileReplacement() {
+    if (file_.IsOpen()) {
+        file_.Close();
+        if (!tmp_.empty()) RemoveFile(tmp_);
+    }
+}
+
+void FileReplacement::Check(bool ok) {
+    if (ok || !ok_) return;
+    ok_ = false;
+    reason_ = LastFileError();
+}
+
+void FileReplacement::Write(std::string_view bytes) {
+    if (ok_) Check(file_.WriteAll(bytes));
+}
+
+FileResult FileReplacement::Commit(bool sync, std::optional<FileMode> mode) {
+    if (!file_.IsOpen()) {
+        if (ok_) Check(false);
+        return FileFailure{path_, FileAccess::Write, reason_};
+    }
+    if (ok_ && sync) Check(file_.Sync());
+    if (ok_ && mode) Check(file_.SetMode(*mode));
+    const bool closed = file_.Close();
+    if (ok_) Check(closed);
+    if (ok_ && !tmp_.empty()) Check(ReplaceFile(tmp_, path_));
+    if (ok_) return {};
+    if (!tmp_.empty()) RemoveFile(tmp_);
+    return FileFailure{path_, FileAccess::Write, reason_};
 }
 
 namespace {
 constexpr size_t kWriteChunk = 64 * 1024;
 }
 
-LineFileWriter::LineFileWriter(const std::string& path)
-    : path_(path), file_(path, FileOpen::Write), ok_(true) {
-    Check(file_.IsOpen());
-    if (ok_) chunk_.reserve(kWriteChunk);
+LineFileWriter::LineFileWriter(const std::string& path) : file_(path) {
+    chunk_.reserve(kWriteChunk);
 }
-
-void LineFileWriter::Check(bool ok) {
-    if (ok || !ok_) return;
-    ok_ = false;
-    reason_ = LastFileError();
-}
-
-LineFileWriter::~LineFileWriter() = default;
 
 void LineFileWriter::Add(std::string_view line) {
-    if (!ok_) return;
     if (chunk_.size() + line.size() + 2 > kWriteChunk) {
-        Check(file_.WriteAll(chunk_));
+        file_.Write(chunk_);
         chunk_.clear();
     }
     if (line.size() + 2 > kWriteChunk) {
-        if (ok_) Check(file_.WriteAll(line));
-        if (ok_) Check(file_.WriteAll("\r\n"));
+        file_.Write(line);
+        file_.Write("\r\n");
     } else {
         chunk_.append(line).append("\r\n");
     }
 }
 
 FileResult LineFileWriter::Close() {
-    if (ok_) Check(file_.WriteAll(chunk_));
-    if (ok_) Check(file_.Close());
-    if (!ok_) return FileFailure{path_, FileAccess::Write, reason_};
-    return {};
+    file_.Write(chunk_);
+    return file_.Commit();
 }
 
 FileResult SaveStringList(const std::string& path, const StringList& lines) {
@@ -204,25 +237,9 @@ FileResult WriteFileAtomic(const std::string& path, std::string_view bytes) {
     // A replaced file keeps its mode; a new one gets what the system gives a new file (on
     // POSIX what the umask leaves of 0666).
     const std::optional<FileMode> old = GetFileMode(path);
-    static std::atomic<unsigned> serial{0};
-    std::string tmp;
-    File file;
-    for (int attempt = 0; !file.IsOpen() && attempt < 100; ++attempt) {
-        tmp = path + ".tmp" + std::to_string(CurrentProcessId()) + "-" + std::to_string(serial++);
-        file = File(tmp, FileOpen::CreateNew);
-        if (!file.IsOpen() && !LastFileErrorWasNameTaken())
-            return FailureNow(path, FileAccess::Write);
-    }
-    if (!file.IsOpen()) return FailureNow(path, FileAccess::Write);
-    bool ok = file.WriteAll(bytes) && file.Sync() && (!old || file.SetMode(*old));
-    // The reason of the first step that failed, before the clean-up calls can change it.
-    std::optional<FileFailure> failure;
-    if (!ok) failure = FailureNow(path, FileAccess::Write);
-    if (!file.Close() && !failure) failure = FailureNow(path, FileAccess::Write);
-    if (!failure && !ReplaceFile(tmp, path)) failure = FailureNow(path, FileAccess::Write);
-    if (!failure) return {};
-    RemoveFile(tmp);
-    return *failure;
+    FileReplacement file(path);
+    file.Write(bytes);
+    return file.Commit(true, old);
 }
 
 }  // namespace findlark

@@ -91,23 +91,42 @@ inline StringList LoadStringList(const std::string& path) {
 }
 // Writes a line file as the lines come, every line followed by CR LF, in chunks: the lines
 // are never joined in memory.
-class LineFileWriter {
+// A file written under a temporary name next to `path`, which takes `path`'s place at
+// Commit: whatever lies there, a symbolic link too, is replaced and never followed, and a
+// crash leaves the old file or the new one. A file not committed is removed. A device or
+// pipe at `path` (/dev/stdout, say) is written in place instead.
+class FileReplacement {
   public:
-    explicit LineFileWriter(const std::string& path);
-    ~LineFileWriter();
-    LineFileWriter(const LineFileWriter&) = delete;
-    LineFileWriter& operator=(const LineFileWriter&) = delete;
-    void Add(std::string_view line);
-    // Writes what is left and closes the file; the first step that failed, if any.
-    FileResult Close();
+    explicit FileReplacement(std::string path);
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+    void Write(std::string_view bytes);
+    // Closes the file (synced to the disk first when asked, and given `mode` when there is
+    // one) and puts it in place; the first step that failed, if any.
+    FileResult Commit(bool sync = false, std::optional<FileMode> mode = std::nullopt);
 
   private:
     void Check(bool ok);  // keeps the reason of the first step that failed
 
     std::string path_;
+    std::string tmp_;
     File file_;
-    bool ok_;
+    bool ok_ = true;
     std::string reason_;
+};
+
+class LineFileWriter {
+  public:
+    explicit LineFileWriter(const std::string& path);
+    LineFileWriter(const LineFileWriter&) = delete;
+    LineFileWriter& operator=(const LineFileWriter&) = delete;
+    void Add(std::string_view line);
+    // Writes what is left and puts the file in place; the first step that failed, if any.
+    FileResult Close();
+
+  private:
+    FileReplacement file_;
     std::string chunk_;
 };
 
