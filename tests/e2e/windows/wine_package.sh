@@ -15,7 +15,7 @@ zip=$(ls "$work"/out/findlark-*-win64.zip) || fail "no zip: $(ls "$work/out")"
 python3 -m zipfile -e "$zip" "$work/unpacked"
 root=$(ls -d "$work"/unpacked/findlark-*-win64)
 for file in bin/findlark-cli.exe share/findlark/help/findlark-hilfe.html \
-            share/findlark/examples/ENGINES.CFG share/doc/findlark/LICENSE; do
+            share/findlark/examples/ENGINES.CFG share/doc/findlark/LICENSE.txt; do
   [ -f "$root/$file" ] || fail "the zip lacks $file"
 done
 (cd "$work" && python3 -m zipfile -l "$zip")

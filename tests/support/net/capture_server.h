@@ -1,13 +1,6 @@
 #pragma once
 // A TCP server for the client tests: it listens on 127.0.0.1 on a port of the kernel's
 // choosing, records every request byte for byte and answers each connection with a script.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -21,32 +14,33 @@
 #include <thread>
 #include <vector>
 
+#include "core/platform/socket.h"
+#include "support/net/test_socket.h"
+
 namespace findlark::test {
 
 // One accepted connection, as the script sees it.
 class Peer {
   public:
-    Peer(int fd, int stopFd) : fd_(fd), stopFd_(stopFd) {}
+    Peer(NativeSocket fd, NativeSocket stopFd) : fd_(fd), stopFd_(stopFd) {}
 
     // What the client sent: the header block, and as many body bytes as its Content-Length
     // names.
     const std::string& Request() const { return request_; }
-    int Fd() const { return fd_; }
+    NativeSocket Fd() const { return fd_; }
 
     // Waits for the client's first bytes (a TLS hello), then makes the close a reset.
     void ResetAfterFirstBytes() {
         char buf[4096];
-        pollfd p{fd_, POLLIN, 0};
-        if (::poll(&p, 1, 10000) > 0) ::recv(fd_, buf, sizeof buf, 0);
-        linger hard{1, 0};
-        ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        if (WaitReadable(&fd_, 1, 10000) == 0) ReceiveSome(fd_, buf, sizeof buf);
+        ResetOnClose(fd_);
     }
 
     // False when the client went away first.
     bool Send(std::string_view bytes) {
         size_t done = 0;
         while (done < bytes.size()) {
-            const ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+            const long n = SendSome(fd_, bytes.data() + done, bytes.size() - done);
             if (n <= 0) return false;
             done += static_cast<size_t>(n);
         }
@@ -67,22 +61,19 @@ class Peer {
     // Waits until the server stops or the client closes its side, at most `limit`; true when
     // the wait ended early. This is how a silent server behaves.
     bool WaitForStop(std::chrono::milliseconds limit = std::chrono::hours(1)) {
-        pollfd p[2] = {{stopFd_, POLLIN, 0}, {fd_, POLLIN, 0}};
+        const NativeSocket both[2] = {stopFd_, fd_};
         const auto until = std::chrono::steady_clock::now() + limit;
         for (;;) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 until - std::chrono::steady_clock::now());
             if (left.count() <= 0) return false;
-            const int r = ::poll(p, 2, static_cast<int>(std::min<int64_t>(left.count(), 1000)));
-            if (r < 0 && errno != EINTR) return true;
-            if (r <= 0) continue;
-            if (p[0].revents != 0) return true;
-            if (p[1].revents != 0) {
-                char c;
-                const ssize_t n = ::recv(fd_, &c, 1, MSG_PEEK | MSG_DONTWAIT);
-                if (n <= 0) return true;  // the client went away
-                ::recv(fd_, &c, 1, 0);    // stray bytes are dropped
-            }
+            const int r =
+                WaitReadable(both, 2, static_cast<int>(std::min<int64_t>(left.count(), 1000)));
+            if (r == -1) continue;
+            if (r != 1) return true;             // stopping, or an error
+            if (!ByteWaiting(fd_)) return true;  // the client went away
+            char c;
+            ReceiveSome(fd_, &c, 1);  // stray bytes are dropped
         }
     }
 
@@ -95,10 +86,10 @@ class Peer {
             if (headerEnd != std::string::npos && request_.size() >= headerEnd + bodyWanted) {
                 return true;
             }
-            pollfd p[2] = {{stopFd_, POLLIN, 0}, {fd_, POLLIN, 0}};
             // Bytes already sent are read even when the server is stopping.
-            if (::poll(p, 2, 10000) <= 0 || p[1].revents == 0) return false;
-            const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+            const NativeSocket both[2] = {fd_, stopFd_};
+            if (WaitReadable(both, 2, 10000) != 0) return false;
+            const long n = ReceiveSome(fd_, buf, sizeof buf);
             if (n <= 0) return false;
             request_.append(buf, static_cast<size_t>(n));
             if (headerEnd == std::string::npos) {
@@ -119,8 +110,8 @@ class Peer {
     }
 
   private:
-    int fd_;
-    int stopFd_;
+    NativeSocket fd_;
+    NativeSocket stopFd_;
     std::string request_;
 };
 
@@ -135,19 +126,10 @@ class CaptureServer {
     explicit CaptureServer(std::vector<Script> scripts, bool readRequests = true,
                            bool concurrent = false)
         : scripts_(std::move(scripts)), readRequests_(readRequests), concurrent_(concurrent) {
-        stopFd_ = ::eventfd(0, EFD_CLOEXEC);
-        listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof at;
-        if (stopFd_ < 0 || listenFd_ < 0 ||
-            ::bind(listenFd_, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
-            ::listen(listenFd_, 16) != 0 ||
-            ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&at), &len) != 0) {
+        // A byte on the pair's far end wakes every wait: the stop signal.
+        if (!MakeSocketPair(stop_) || (listenFd_ = BindLoopback(true, port_)) == kNoSocket) {
             throw std::runtime_error("capture server: cannot listen");
         }
-        port_ = ntohs(at.sin_port);
         thread_ = std::thread([this] { Run(); });
     }
     explicit CaptureServer(Script script, bool readRequests = true, bool concurrent = false)
@@ -161,12 +143,12 @@ class CaptureServer {
 
     void Stop() {
         if (!thread_.joinable()) return;
-        const uint64_t one = 1;
-        [[maybe_unused]] const ssize_t n = ::write(stopFd_, &one, sizeof one);
+        SendSome(stop_[1], "x", 1);
         thread_.join();
         for (std::thread& t : peers_) t.join();
-        ::close(listenFd_);
-        ::close(stopFd_);
+        CloseNativeSocket(listenFd_);
+        CloseNativeSocket(stop_[0]);
+        CloseNativeSocket(stop_[1]);
     }
 
     // The requests received so far, one per connection, in order.
@@ -179,15 +161,11 @@ class CaptureServer {
   private:
     void Run() {
         for (;;) {
-            pollfd p[2] = {{stopFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}};
-            if (::poll(p, 2, -1) < 0) {
-                if (errno == EINTR) continue;
-                return;
-            }
             // Connections already made are served even when the server is stopping.
-            if (p[1].revents == 0) return;
-            const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd < 0) continue;
+            const NativeSocket both[2] = {listenFd_, stop_[0]};
+            if (WaitReadable(both, 2, -1) != 0) return;
+            const NativeSocket fd = AcceptConnection(listenFd_);
+            if (fd == kNoSocket) continue;
             const int k = connections_++;
             if (concurrent_) {
                 peers_.emplace_back([this, fd, k] { Serve(fd, k); });
@@ -197,8 +175,8 @@ class CaptureServer {
         }
     }
 
-    void Serve(int fd, int k) {
-        Peer peer(fd, stopFd_);
+    void Serve(NativeSocket fd, int k) {
+        Peer peer(fd, stop_[0]);
         if (readRequests_) {
             peer.ReadRequest();
             std::lock_guard lock(mutex_);
@@ -207,15 +185,15 @@ class CaptureServer {
         if (!scripts_.empty()) {
             scripts_[std::min<size_t>(static_cast<size_t>(k), scripts_.size() - 1)](peer);
         }
-        ::close(fd);
+        CloseNativeSocket(fd);
     }
 
     std::vector<Script> scripts_;
     bool readRequests_;
     bool concurrent_;
     std::vector<std::thread> peers_;  // the connections' threads when concurrent
-    int stopFd_ = -1;
-    int listenFd_ = -1;
+    NativeSocket stop_[2] = {kNoSocket, kNoSocket};
+    NativeSocket listenFd_ = kNoSocket;
     uint16_t port_ = 0;
     std::thread thread_;
     mutable std::mutex mutex_;
@@ -234,24 +212,15 @@ inline CaptureServer::Script Silence() {
 // A port on 127.0.0.1 that refuses connections: bound, never listening, held while alive.
 class RefusingPort {
   public:
-    RefusingPort() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof at;
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&at), &len) != 0) {
-            throw std::runtime_error("refusing port: cannot bind");
-        }
-        port_ = ntohs(at.sin_port);
+    RefusingPort() : fd_(BindLoopback(false, port_)) {
+        if (fd_ == kNoSocket) throw std::runtime_error("refusing port: cannot bind");
     }
-    ~RefusingPort() { ::close(fd_); }
+    ~RefusingPort() { CloseNativeSocket(fd_); }
     uint16_t Port() const { return port_; }
 
   private:
-    int fd_ = -1;
     uint16_t port_ = 0;
+    NativeSocket fd_;
 };
 
 }  // namespace findlark::test
