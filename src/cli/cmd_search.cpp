@@ -138,10 +138,13 @@ class TerminalFrontEnd : public SearchFrontEnd {
         DrawProgress();
     }
 
-    TransferChoice ShowTransferError(TransferErrorCode code, const std::string& reason) override {
+    TransferChoice ShowTransferError(const TransferFailure& failure) override {
         ClearProgress();
-        std::fprintf(out_, "Fehler ! %s\n", ToTerminal(MessageFor(code)).c_str());
-        if (!reason.empty()) std::fprintf(out_, "TLS: %s\n", ToTerminal(reason).c_str());
+        std::fprintf(
+            out_, "%s\n",
+            ToTerminal(FailureLine(failure.code, failure.engine, failure.connect)).c_str());
+        if (!failure.tlsReason.empty())
+            std::fprintf(out_, "TLS: %s\n", ToTerminal(failure.tlsReason).c_str());
         TransferChoice choice = TransferChoice::Skip;
         switch (onError_) {
             case OnError::Retry:

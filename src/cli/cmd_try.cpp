@@ -117,7 +117,9 @@ int RunTry(const Args& given) {
     worker->Join();
 
     if (http.ErrorCode != ecNone) {
-        std::printf("Fehler ! %s\n", ToTerminal(MessageFor(http.ErrorCode)).c_str());
+        std::printf(
+            "%s\n",
+            ToTerminal(FailureLine(http.ErrorCode, engine.Name, http.ConnectFailed)).c_str());
         return 1;
     }
     if (!engine.UsePost && !http.PageAddress().ends_with(http.URL))

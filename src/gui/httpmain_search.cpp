@@ -93,10 +93,11 @@ class TForm1::SearchWindow : public SearchFrontEnd {
         box->setAutoFillBackground(failed);
     }
 
-    TransferChoice ShowTransferError(TransferErrorCode code, const std::string&) override {
+    TransferChoice ShowTransferError(const TransferFailure& failure) override {
         // Asking at once, a failed engine is skipped without a question; its box is red.
         if (f_.Search->Parallel > 1) return TransferChoice::Skip;
-        return Fehler().ShowTransferError(code);
+        // The dialog keeps its own text; Panel2 names the engine meanwhile.
+        return Fehler().ShowTransferError(failure.code);
     }
     void ShowStillAsking(int engines) override { ShowStatus(StillAskingText(engines)); }
     void SetErrorChoice(TransferChoice choice) override {

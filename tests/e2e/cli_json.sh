@@ -43,7 +43,8 @@ PY
 "$cli" search --data-dir "$data" --on-error skip --json -- Hausboot mieten Müritz </dev/null \
   >"$work/stdout.json" 2>"$work/err" || fail "search exited $?: $(cat "$work/err")"
 cat "$work/err"
-grep -qF "Fehler ! Socket-Fehler" "$work/err" || fail "the failed engine was not reported"
+# The line names the engine and that its connection was refused.
+grep -qxF "Fehler ! Socket-Fehler: Verbindung abgelehnt (Kaputt)" "$work/err" || fail "the failed engine was not reported"
 grep -qF "Suchergebnis.htm: $data/Suchergebnis.htm" "$work/err" || fail "the run's lines are not on stderr"
 check_json "$work/stdout.json"
 

@@ -57,7 +57,8 @@ closed=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); 
 printf 'Tot\r\nFALSE\r\nTRUE\r\nhttp://127.0.0.1:%s/?q=\r\n\r\n<a\r\n</a>\r\n0\r\n0\r\n\r\n\r\n\r\n--\r\n' "$closed" >"$dead/ENGINES.CFG"
 set +e; "$cli" try --data-dir "$dead" 1 x >"$work/out" 2>&1; rc=$?; set -e
 [ $rc -eq 1 ] || { cat "$work/out"; fail "transfer error gave $rc"; }
-grep -q '^Fehler ! ' "$work/out" || fail "no error message"
+# It names the engine, and that the connection was refused.
+grep -qx 'Fehler ! Socket-Fehler: Verbindung abgelehnt (Tot)' "$work/out" || fail "no error message: $(cat "$work/out")"
 
 for bad in "" "0" "73" "x" "5"; do
   set +e; "$cli" try --data-dir "$data" $bad >/dev/null 2>&1; rc=$?; set -e

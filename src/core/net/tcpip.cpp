@@ -134,7 +134,10 @@ bool T_TcpIp::OpenAndConnect(uint16_t port, IpV4Address address) {
         socketHandle_ = socket;
     }
     // The socket is blocking for everything after the connect.
-    if (!ConnectSocket(socket, address, port, cancelled_) || cancelled_) {
+    ConnectFailure why = ConnectFailure::None;
+    if (!ConnectSocket(socket, address, port, cancelled_, &why) || cancelled_) {
+        // The first connect that failed tells it.
+        if (ConnectFailed == ConnectFailure::None) ConnectFailed = why;
         CloseSocket();
         return false;
     }
@@ -278,6 +281,7 @@ void T_TcpIp::Action() noexcept {
     try {
         ErrorCode = ecNone;
         TlsFailure.clear();
+        ConnectFailed = ConnectFailure::None;
         Login();
         Content.Clear();
         while (!AtEnd() && !Stopping()) {
@@ -645,6 +649,7 @@ void T_HTTP::Action() noexcept {
         BodyCut = false;
         BodyInFile = false;
         TlsFailure.clear();
+        ConnectFailed = ConnectFailure::None;
         // What a stopped request leaves must not be the previous answer.
         Content.Clear();
         SetTarget(false);
@@ -677,6 +682,7 @@ void T_HTTP::Post() noexcept {
         BodyCut = false;
         BodyInFile = false;
         TlsFailure.clear();
+        ConnectFailed = ConnectFailure::None;
         SetTarget(true);
         if (Refuse("POST")) return;
         OpenExchange();

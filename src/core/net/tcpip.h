@@ -62,6 +62,8 @@ class T_TcpIp {
     // Why the last TLS handshake of the request failed (OpenSSL's words), for the front
     // ends; empty when none failed.
     std::string TlsFailure;
+    // How the last connect of the request failed; None when it did not.
+    ConnectFailure ConnectFailed = ConnectFailure::None;
 
     // Shared with the thread that watches the request.
     std::atomic<bool> Abort{false};

@@ -18,10 +18,19 @@ void StartSockets();
 
 // A new IPv4 stream socket, not inherited by child programs; kNoSocket when none can be made.
 NativeSocket NewStreamSocket();
+// How a connect failed, as far as the terminal's failure line tells it.
+enum class ConnectFailure {
+    None,        // it did not, or for another reason
+    Refused,     // the peer refused it
+    TimedOut,    // the system gave up waiting for the peer
+    Unfinished,  // still under way when it was given up on
+};
+
 // Connects and leaves the socket blocking. The wait for the connect looks at `cancelled`
-// every few milliseconds, so a give-up ends it even when it raced InterruptSocket.
+// every few milliseconds, so a give-up ends it even when it raced InterruptSocket. A failed
+// connect tells `why` when given one.
 bool ConnectSocket(NativeSocket socket, uint32_t address, uint16_t port,
-                   const std::atomic<bool>& cancelled);
+                   const std::atomic<bool>& cancelled, ConnectFailure* why = nullptr);
 // Sends each request line at once (no Nagle delay).
 void SendWithoutDelay(NativeSocket socket);
 // One send or receive; an interrupted call is taken up again, a gone peer raises no signal.

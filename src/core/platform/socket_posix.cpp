@@ -30,25 +30,33 @@ NativeSocket NewStreamSocket() {
 }
 
 bool ConnectSocket(NativeSocket socket, uint32_t address, uint16_t port,
-                   const std::atomic<bool>& cancelled) {
+                   const std::atomic<bool>& cancelled, ConnectFailure* why) {
     const int fd = Fd(socket);
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
     to.sin_addr.s_addr = htonl(address);
     bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0;
-    if (!ok && (errno == EINPROGRESS || errno == EINTR)) {
+    int err = ok ? 0 : errno;
+    if (!ok && (err == EINPROGRESS || err == EINTR)) {
         pollfd p{fd, POLLOUT, 0};
         while (!cancelled) {
             const int r = ::poll(&p, 1, kConnectPollMs);
             if (r > 0) {
-                int err = 0;
                 socklen_t len = sizeof err;
-                ok = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
+                if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
+                ok = err == 0;
                 break;
             }
             if (r < 0 && errno != EINTR) break;
         }
+        if (cancelled) err = EINPROGRESS;
+    }
+    if (!ok && why) {
+        *why = err == ECONNREFUSED  ? ConnectFailure::Refused
+               : err == ETIMEDOUT   ? ConnectFailure::TimedOut
+               : err == EINPROGRESS ? ConnectFailure::Unfinished
+                                    : ConnectFailure::None;
     }
     if (ok) {
         const int flags = ::fcntl(fd, F_GETFL);

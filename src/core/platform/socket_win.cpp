@@ -52,14 +52,15 @@ NativeSocket NewStreamSocket() {
 }
 
 bool ConnectSocket(NativeSocket socket, uint32_t address, uint16_t port,
-                   const std::atomic<bool>& cancelled) {
+                   const std::atomic<bool>& cancelled, ConnectFailure* why) {
     const SOCKET s = Sock(socket);
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
     to.sin_addr.s_addr = htonl(address);
     bool ok = connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0;
-    if (!ok && WSAGetLastError() == WSAEWOULDBLOCK) {
+    int err = ok ? 0 : WSAGetLastError();
+    if (!ok && err == WSAEWOULDBLOCK) {
         // select, not WSAPoll: WSAPoll misses a refused connect before Windows 10 2004.
         while (!cancelled) {
             fd_set writable, failed;
@@ -71,13 +72,19 @@ bool ConnectSocket(NativeSocket socket, uint32_t address, uint16_t port,
             const int r = select(0, nullptr, &writable, &failed, &slice);
             if (r < 0) break;
             if (r == 0) continue;
-            int err = 0;
             int len = sizeof err;
-            ok = !FD_ISSET(s, &failed) &&
-                 getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len) == 0 &&
-                 err == 0;
+            if (getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len) != 0)
+                err = WSAGetLastError();
+            ok = !FD_ISSET(s, &failed) && err == 0;
             break;
         }
+        if (cancelled) err = WSAEWOULDBLOCK;
+    }
+    if (!ok && why) {
+        *why = err == WSAECONNREFUSED  ? ConnectFailure::Refused
+               : err == WSAETIMEDOUT   ? ConnectFailure::TimedOut
+               : err == WSAEWOULDBLOCK ? ConnectFailure::Unfinished
+                                       : ConnectFailure::None;
     }
     return ok && SetBlocking(s, true) && !cancelled;
 }

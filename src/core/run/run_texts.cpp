@@ -74,6 +74,20 @@ std::string MessageFor(TransferErrorCode code) {
     return "";
 }
 
+std::string FailureLine(TransferErrorCode code, std::string_view engine, ConnectFailure connect) {
+    std::string line = "Fehler ! " + MessageFor(code);
+    // A connect still under way when the watchdog gave up is a time-out of the connect.
+    if (connect == ConnectFailure::Refused && code == ecSocket) {
+        line += ": Verbindung abgelehnt";
+    } else if ((connect == ConnectFailure::TimedOut && code == ecSocket) ||
+               (connect == ConnectFailure::Unfinished && code == ecTimeout)) {
+        line +=
+            ": Zeit\xFC"
+            "berschreitung beim Verbinden";
+    }
+    return line + " (" + std::string(engine) + ")";
+}
+
 std::string StillAskingText(int engines) {
     if (engines == 1) return "Es wird noch 1 Suchmaschine abgefragt";
     return "Es werden noch " + std::to_string(engines) + " Suchmaschinen abgefragt";

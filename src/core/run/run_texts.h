@@ -6,6 +6,7 @@
 
 #include "core/engines/engine_table.h"
 #include "core/net/transfer_error.h"
+#include "core/platform/socket.h"
 
 namespace findlark {
 
@@ -22,6 +23,10 @@ std::string EncodeQueryFor(const EngineDefinition& engine, std::string_view text
 
 // The error text of a failed transfer; empty for ecNone.
 std::string MessageFor(TransferErrorCode code);
+// The terminal's line for a failed transfer of `engine`: "Fehler ! ", the error text, for a
+// connection that was refused or not answered which of the two, and the engine's name:
+// "Fehler ! Socket-Fehler: Verbindung abgelehnt (Alpha)".
+std::string FailureLine(TransferErrorCode code, std::string_view engine, ConnectFailure connect);
 
 // What a run that asks engines at once shows while `engines` of them have not ended:
 // "Es werden noch 12 Suchmaschinen abgefragt", for one "Es wird noch 1 Suchmaschine abgefragt".

@@ -325,8 +325,7 @@ bool SearchRun::KeepLane(Lane& lane, SearchRecord& record, bool& startMore) {
     if (transferFailed) {
         // No prompt and no failure waits: the front end's standing choice decides.
         fe_.MarkEngine(lane.slot, true);
-        if (fe_.ShowTransferError(lane.http.ErrorCode, lane.http.TlsFailure) ==
-            TransferChoice::Abort) {
+        if (fe_.ShowTransferError(FailureOf(lane.slot, lane.http)) == TransferChoice::Abort) {
             startMore = false;
             return true;
         }
@@ -353,6 +352,10 @@ void SearchRun::ShowLaneBytes(const Lanes& lanes) {
     }
 }
 
+TransferFailure SearchRun::FailureOf(int slot, const T_HTTP& http) const {
+    return {http.ErrorCode, engines_[slot].Name, http.TlsFailure, http.ConnectFailed};
+}
+
 void SearchRun::WaitTicks(uint16_t ticks) {
     watchdog_.IdleSeconds = 0;
     while (watchdog_.IdleSeconds < ticks) fe_.ProcessEvents();
@@ -369,7 +372,7 @@ TransferChoice SearchRun::HandleFailure(int slot) {
         choice = TransferChoice::Skip;
         fe_.SetErrorChoice(choice);
     } else {
-        choice = fe_.ShowTransferError(http_.ErrorCode, http_.TlsFailure);
+        choice = fe_.ShowTransferError(FailureOf(slot, http_));
     }
     watchdog_.IdleSeconds = 0;
     watchdog_.TimedOut = false;

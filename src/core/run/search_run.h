@@ -24,6 +24,14 @@ class FetchWorker;
 // The answer to a transfer error, with the transfer error dialog's ErrorChoice values.
 enum class TransferChoice : int32_t { Retry = 1, Skip = 2, Abort = 3 };
 
+// A failed transfer as the front end is told it.
+struct TransferFailure {
+    TransferErrorCode code = ecNone;
+    std::string engine;     // the engine's name
+    std::string tlsReason;  // why a TLS handshake failed (OpenSSL's words); empty otherwise
+    ConnectFailure connect = ConnectFailure::None;
+};
+
 // What the search run needs from its window. Texts are Windows-1252.
 class SearchFrontEnd {
   public:
@@ -56,9 +64,8 @@ class SearchFrontEnd {
     // prints each engine as it ends instead.
     virtual void ShowStillAsking(int /*engines*/) {}
 
-    // TFehler: shows the error modally and gives the button pressed. `reason` says why a TLS
-    // handshake failed (OpenSSL's words); empty otherwise.
-    virtual TransferChoice ShowTransferError(TransferErrorCode code, const std::string& reason) = 0;
+    // TFehler: shows the error modally and gives the button pressed.
+    virtual TransferChoice ShowTransferError(const TransferFailure& failure) = 0;
     // The automatic skip sets ErrorChoice as a button would.
     virtual void SetErrorChoice(TransferChoice choice) = 0;
     // TResultForm, modal.
@@ -147,6 +154,7 @@ class SearchRun {
     void Fetch(const EngineDefinition& engine, const std::string& words, const std::string& pageId);
     void WaitTicks(uint16_t ticks);
     TransferChoice HandleFailure(int slot);
+    TransferFailure FailureOf(int slot, const T_HTTP& http) const;
     // Makes the result page from the raw page just written, whose answer had `contentType`
     // and came from `pageAddress`; false when a file could not be read or written.
     bool Extract(const EngineDefinition& engine, const std::string& pageId, bool failed,

@@ -3,7 +3,11 @@
 // seconds of silence.
 #include "core/run/search_run.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <condition_variable>
@@ -19,6 +23,7 @@
 #include "core/archive/result_archive.h"
 #include "core/limits.h"
 #include "core/results/page_extraction.h"
+#include "core/run/run_texts.h"
 #include "core/settings/settings_record.h"
 #include "core/text/lines.h"
 #include "support/net/capture_server.h"
@@ -97,8 +102,9 @@ class ScriptedFrontEnd : public SearchFrontEnd {
         if (onMark) onMark(slot, failed);
     }
     void ShowAnswerCut(int slot) override { log.push_back("cut " + std::to_string(slot)); }
-    TransferChoice ShowTransferError(TransferErrorCode code, const std::string&) override {
-        log.push_back("error " + std::to_string(static_cast<int>(code)) + " at " +
+    TransferChoice ShowTransferError(const TransferFailure& failure) override {
+        failures.push_back(failure);
+        log.push_back("error " + std::to_string(static_cast<int>(failure.code)) + " at " +
                       std::to_string(watchdog.ElapsedSeconds));
         const TransferChoice c = choices.empty() ? TransferChoice::Skip : choices.front();
         if (!choices.empty()) choices.erase(choices.begin());
@@ -123,6 +129,7 @@ class ScriptedFrontEnd : public SearchFrontEnd {
     std::string text = "haus boot";
     bool collectOk = true;
     bool errorAuto = false;
+    std::vector<TransferFailure> failures;  // as ShowTransferError was told them
     std::vector<TransferChoice> choices;
     std::vector<std::string> log;
     int ticks = 0;
@@ -622,6 +629,74 @@ INSTANTIATE_TEST_SUITE_P(Phases, HaltIn,
                          [](const ::testing::TestParamInfo<HaltPhase>& info) {
                              return std::string(kHaltPhaseNames[static_cast<int>(info.param)]);
                          });
+
+// The front end learns which engine failed and how its connect failed: refused by a port
+// that is bound but not listening, or still unanswered by a listener whose queue is full when
+// the watchdog gives up.
+TEST_F(SearchRunTest, AFailureNamesItsEngineAndHowTheConnectFailed) {
+    const int bound = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int full = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof at;
+    ASSERT_EQ(::bind(bound, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    ASSERT_EQ(::getsockname(bound, reinterpret_cast<sockaddr*>(&at), &len), 0);
+    const uint16_t refusing = ntohs(at.sin_port);
+    at.sin_port = 0;
+    ASSERT_EQ(::bind(full, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    ASSERT_EQ(::listen(full, 0), 0);
+    ASSERT_EQ(::getsockname(full, reinterpret_cast<sockaddr*>(&at), &len), 0);
+    const uint16_t silent = ntohs(at.sin_port);
+    std::vector<int> fillers;  // they fill the queue: a later connect is never answered
+    for (int i = 0; i < 3; ++i) {
+        fillers.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+        ::connect(fillers.back(), reinterpret_cast<sockaddr*>(&at), sizeof at);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+    CaptureServer unused(test::Silence());
+    AddEngine(1, "Alpha", unused);
+    AddEngine(2, "Beta", unused);
+    engines[1].RequestUrl = "http://127.0.0.1:" + std::to_string(refusing) + "/?q=";
+    engines[2].RequestUrl = "http://127.0.0.1:" + std::to_string(silent) + "/?q=";
+    fe.record.TimeoutSeconds = 10;
+    fe.choices = {TransferChoice::Skip, TransferChoice::Skip};
+    run.Start();
+    for (const int fd : fillers) ::close(fd);
+    ::close(full);
+    ::close(bound);
+
+    ASSERT_EQ(fe.failures.size(), 2u) << ::testing::PrintToString(fe.log);
+    EXPECT_EQ(fe.failures[0].engine, "Alpha");
+    EXPECT_EQ(fe.failures[0].code, ecSocket);
+    EXPECT_EQ(fe.failures[0].connect, ConnectFailure::Refused);
+    EXPECT_EQ(fe.failures[1].engine, "Beta");
+    EXPECT_EQ(fe.failures[1].code, ecTimeout);
+    EXPECT_EQ(fe.failures[1].connect, ConnectFailure::Unfinished);
+    EXPECT_EQ(unused.Connections(), 0);
+}
+
+TEST(FailureLine, NamesTheEngineAndARefusedOrUnansweredConnect) {
+    const struct {
+        TransferErrorCode code;
+        ConnectFailure connect;
+        const char* line;
+    } cases[] = {
+        {ecSocket, ConnectFailure::Refused, "Fehler ! Socket-Fehler: Verbindung abgelehnt (Alpha)"},
+        {ecSocket, ConnectFailure::TimedOut,
+         "Fehler ! Socket-Fehler: Zeit\xFC"
+         "berschreitung beim Verbinden (Alpha)"},
+        {ecTimeout, ConnectFailure::Unfinished,
+         "Fehler ! TimeOut-Fehler: Zeit\xFC"
+         "berschreitung beim Verbinden (Alpha)"},
+        {ecTimeout, ConnectFailure::None, "Fehler ! TimeOut-Fehler (Alpha)"},
+        {ecSocket, ConnectFailure::None, "Fehler ! Socket-Fehler (Alpha)"},
+        {ecNoConnection, ConnectFailure::None, "Fehler ! Kann keine Verbindung herstellen (Alpha)"},
+        {ecProtocol, ConnectFailure::None, "Fehler ! Protokoll-Fehler (Alpha)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FailureLine(c.code, "Alpha", c.connect), c.line);
+}
 
 TEST_F(SearchRunTest, HaltBetweenEnginesEndsTheRunBeforeTheNextOne) {
     CaptureServer a(Serve(kHeadOk, HitPage("a")));

@@ -90,8 +90,9 @@ TEST(HttpsCli, AFailedHandshakePrintsItsReasonAfterTheFailureLine) {
          {std::pair<std::string, std::vector<std::string>>{"expired", {"--on-error", "ask"}},
           {"parallel", {"--parallel", "2"}}}) {
         const CliRun run = Search(dir, name, url, mode);
-        EXPECT_NE(run.output.find("Fehler ! Socket-Fehler\nTLS: certificate has expired\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            run.output.find("Fehler ! Socket-Fehler (Engine)\nTLS: certificate has expired\n"),
+            std::string::npos)
             << name << ": " << run.output;
     }
     EXPECT_EQ(secure.Requests().size(), 0u);
