@@ -137,6 +137,6 @@ run gtest-build cmake --build "$work/gtest" -j "$jobs"
 run gtest-install cmake --install "$work/gtest"
 
 touch "$prefix/.complete"
-# Older folders of other versions are of no more use.
-find "$cache" -maxdepth 1 -name 'deps-*' ! -path "$prefix" -exec rm -rf {} +
+# Folders of other versions stay: another checkout on this machine may be building with one
+# (about 60 MB each).
 echo "$prefix"
