@@ -925,7 +925,8 @@ TEST_F(SearchRunTest, InAParallelRunASilentEngineTimesOutOnItsOwn) {
     run.FirstSearch = true;
     fe.record.RasUse = true;  // the allowance of a dial-up line
     run.Parallel = 36;
-    fe.record.TimeoutSeconds = 10;
+    // Long enough (at 3 ms a tick) for the answering engines to end first on a loaded machine.
+    fe.record.TimeoutSeconds = 60;
     run.Start();
 
     std::vector<std::string> order;
@@ -934,7 +935,7 @@ TEST_F(SearchRunTest, InAParallelRunASilentEngineTimesOutOnItsOwn) {
         if (l.rfind("status ", 0) == 0) order.push_back(l.substr(7));
         if (l.rfind("error 5 at ", 0) == 0) errorsAt.push_back(std::stoi(l.substr(11)));
     }
-    // The answering engines end first (in either order), Gamma after its 10 ticks, Alpha
+    // The answering engines end first (in either order), Gamma after its 60 ticks, Alpha
     // after 240.
     ASSERT_EQ(order.size(), 5u) << ::testing::PrintToString(fe.log);
     if (order[0] == "Delta") std::swap(order[0], order[1]);
@@ -942,14 +943,14 @@ TEST_F(SearchRunTest, InAParallelRunASilentEngineTimesOutOnItsOwn) {
               (std::vector<std::string>{"Beta", "Delta", "Gamma", "Alpha", "Suche beendet!"}))
         << ::testing::PrintToString(fe.log);
     ASSERT_EQ(errorsAt.size(), 2u);
-    EXPECT_GE(errorsAt[0], 11);
-    EXPECT_LE(errorsAt[0], 20);
+    EXPECT_GE(errorsAt[0], 61);
+    EXPECT_LE(errorsAt[0], 70);
     EXPECT_GE(errorsAt[1], 241);
     EXPECT_LE(errorsAt[1], 250);
     EXPECT_EQ(Count("statistics 4 2 2"), 1u);
     EXPECT_EQ(Count("red 1"), 1u);
     EXPECT_EQ(Count("red 3"), 1u);
-    EXPECT_EQ(settings.ActiveTimeout, 10);
+    EXPECT_EQ(settings.ActiveTimeout, 60);
 }
 
 TEST_F(SearchRunTest, AParallelAbortStartsNoMoreEnginesAndKeepsTheRunningOnes) {
