@@ -315,7 +315,10 @@ void TForm1::BuildEngineGrid() {
     for (int k = 1; k <= kEngineSlots; ++k) {
         auto* box = new QCheckBox(TabSheetFor(k));
         box->setObjectName(QStringLiteral("EngineCheckBox%1").arg(k));
-        box->setGeometry(left, top, kGridWidth, box->sizeHint().height());
+        // Never wider than its column: below 120 pixels per inch the columns are closer than a
+        // box is wide, and a red box would paint under its neighbour.
+        box->setGeometry(left, top, std::min(kGridWidth, grid.columnStep),
+                         box->sizeHint().height());
         const std::string& name = EngineTable[k].Name;
         if (!name.empty()) {
             box->setText(FromCp1252(name));

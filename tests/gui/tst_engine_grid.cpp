@@ -54,7 +54,8 @@ class EngineGridTest : public QObject {
             const int inTab = (k - 1) % 18;
             QCOMPARE(box->parentWidget(), sheets[(k - 1) / 18]);
             QCOMPARE(box->pos(), QPoint(columns[inTab / 6], rows[inTab % 6]));
-            QCOMPARE(box->width(), 110);
+            // 110 wide, but no wider than a column, so a box ends where the next column begins.
+            QCOMPARE(box->width(), std::min(110, columns[1] - columns[0]));
             QVERIFY(box->isVisibleTo(box->parentWidget()));
         }
         // Box 19 opens the second tab at the top left, like box 1 the first.

@@ -311,7 +311,15 @@ class SearchRunTest : public QObject {
 
     // A failed engine's box shows red on screen, its whole row; a later success brings back
     // the colour of the page, the same as a box that never failed.
+    void failedBoxIsRedUntilASuccess_data() {
+        QTest::addColumn<int>("ppi");
+        QTest::newRow("96 dpi") << 96;
+        QTest::newRow("120 dpi") << 120;
+        QTest::newRow("144 dpi") << 144;
+    }
     void failedBoxIsRedUntilASuccess() {
+        QFETCH(int, ppi);
+        PixelsPerInchPin pin(ppi);
         std::atomic<bool> failing{true};
         CaptureServer engine([&](Peer& p) {
             p.Send(failing ? "HTTP/1.0 404 Not Found\r\n\r\n"
@@ -336,6 +344,10 @@ class SearchRunTest : public QObject {
         QTest::mouseClick(form->Button3, Qt::LeftButton);
         QVERIFY(RedShare(Painted(*form, form->EngineCheckBoxes[1])) > 0.6);
         QCOMPARE(RedShare(Painted(*form, form->EngineCheckBoxes[2])), 0.0);
+        // The red stays in its own column: none under the box beside it.
+        QCOMPARE(RedShare(Painted(*form, form->EngineCheckBoxes[7])), 0.0);
+        QVERIFY(form->EngineCheckBoxes[1]->geometry().right() <
+                form->EngineCheckBoxes[7]->geometry().left());
 
         failing = false;
         QTest::qWait(100);  // the watcher sees the statistics gone before they come again
