@@ -2,8 +2,8 @@
 # Saves a PNG of every window (the main window on each tab, during a run and after it, the
 # About box, the first-start hint, the Options dialog on each tab, the two dialogs of a run,
 # the splash) into build/screenshots/, drawn on Qt's
-# offscreen platform: once at the designed 120 pixels per inch and once at 96
-# (build/screenshots/96dpi/).
+# offscreen platform: at the designed 120 pixels per inch, at 96 (build/screenshots/96dpi/)
+# and at 144 (build/screenshots/144dpi/).
 #   scripts/screenshots.sh [DATA_DIR]   DATA_DIR holds the ENGINES.CFG to show; default: demo/
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,3 +33,4 @@ fi
 export QT_QPA_PLATFORM=offscreen
 build/src/gui/findlark-screenshots --out "$out" --data-dir "$data" --dpi 120
 build/src/gui/findlark-screenshots --out "$out/96dpi" --data-dir "$data" --dpi 96
+build/src/gui/findlark-screenshots --out "$out/144dpi" --data-dir "$data" --dpi 144

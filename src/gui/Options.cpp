@@ -156,8 +156,6 @@ TForm3::TForm3(QWidget* parent)
         strip->setChecked(true);
         strip->setEnabled(false);
     }
-    smallScreen_ = ScreenPixelsPerInchNow() < kDesignPixelsPerInch;
-    if (smallScreen_) setFixedSize(kSmallScreenOuterWidth, kSmallScreenOuterHeight);
     RASuse->setChecked(false);
     RASuse->setEnabled(false);
     RASdisconnect->setEnabled(false);
@@ -167,6 +165,9 @@ TForm3::TForm3(QWidget* parent)
 
 void TForm3::CreateControls() {
     const DesignScale s(ScreenPixelsPerInchNow());
+    // At every density the client area is the designed one, scaled, so that it ends as far
+    // below the buttons as the pages begin from its edges. (A fixed outer size below 120
+    // pixels per inch left a strip below the buttons whose height hung on the frame.)
     setFixedSize(s.size(kClientWidth, kClientHeight));
     setFont(s.font(kFontSansSerif, 13));
 
@@ -326,12 +327,6 @@ void TForm3::showEvent(QShowEvent* event) {
     // Each showing starts from the record; edits left by "&Abbrechen" are gone.
     if (!event->spontaneous() && apply_) apply_();
     QDialog::showEvent(event);
-    if (smallScreen_) {
-        // The rule fixes the outer size; the frame is known only once the window exists.
-        const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-        setFixedSize(kSmallScreenOuterWidth - frame.left() - frame.right(),
-                     kSmallScreenOuterHeight - frame.top() - frame.bottom());
-    }
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect outer = frameGeometry();
         outer.moveCenter(screen->availableGeometry().center());

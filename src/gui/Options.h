@@ -57,9 +57,6 @@ class TForm3 : public QDialog {
   public:
     static constexpr int kClientWidth = 343;  // at 120 pixels per inch
     static constexpr int kClientHeight = 330;
-    // The outer size on screens below 120 pixels per inch.
-    static constexpr int kSmallScreenOuterWidth = 289;
-    static constexpr int kSmallScreenOuterHeight = 304;
     static constexpr int kTimeoutMin = 10;
     static constexpr int kTimeoutMax = 240;
 
@@ -132,7 +129,6 @@ class TForm3 : public QDialog {
 
     std::function<void()> apply_;
     std::function<bool()> collect_;
-    bool smallScreen_ = false;
 };
 
 // The settings' controls as the widgets show them: the Options dialog and, on the main

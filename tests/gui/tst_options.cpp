@@ -226,27 +226,44 @@ class OptionsTest : public QObject {
         QCOMPARE(state.UserAgentText, std::string("Mozilla/2.0"));
     }
 
-    void outerSizeBelow120PixelsPerInch_data() {
+    void clientAreaFitsTheButtons_data() {
         QTest::addColumn<int>("ppi");
-        QTest::addColumn<bool>("outerRule");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("96") << 96 << true << QSize(289, 304);
-        QTest::newRow("72") << 72 << true << QSize(289, 304);
-        QTest::newRow("120") << 120 << false << QSize(343, 330);
-        QTest::newRow("144") << 144 << false << QSize(412, 396);
+        QTest::newRow("72") << 72 << QSize(206, 198);
+        QTest::newRow("96") << 96 << QSize(274, 264);
+        QTest::newRow("120") << 120 << QSize(343, 330);
+        QTest::newRow("144") << 144 << QSize(412, 396);
     }
-    // Below 120 pixels per inch the frame's outer size is fixed; otherwise the client area
-    // is the designed one, scaled.
-    void outerSizeBelow120PixelsPerInch() {
+    // At every density the client area is the designed one, scaled: on the grabbed dialog the
+    // strip below the buttons is no higher than the margin left of the pages, so no empty
+    // strip is left below them.
+    void clientAreaFitsTheButtons() {
         QFETCH(int, ppi);
-        QFETCH(bool, outerRule);
         QFETCH(QSize, size);
         PixelsPerInchPin pin(ppi);
         TForm3 d;
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        QCOMPARE(outerRule ? d.frameGeometry().size() : d.size(), size);
-        QVERIFY(d.frameGeometry().size() != d.size());  // the platform draws a frame
+        QCOMPARE(d.size(), size);
+        const QImage shot = d.grab().toImage();
+        const QColor background = shot.pixelColor(1, shot.height() - 1);
+        // The lowest row, and the leftmost column, that hold anything but the background.
+        auto plain = [&](int x0, int y0, int x1, int y1) {
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x)
+                    if (shot.pixelColor(x, y) != background) return false;
+            return true;
+        };
+        int below = 0;
+        while (plain(0, shot.height() - 1 - below, shot.width() - 1, shot.height() - 1 - below))
+            ++below;
+        int left = 0;
+        while (plain(left, 0, left, shot.height() - 1)) ++left;
+        QVERIFY2(
+            below > 0 && below <= left + 2,
+            qPrintable(
+                QStringLiteral("%1 px below the buttons, %2 px at the left").arg(below).arg(left)));
+        QCOMPARE(d.Button1->geometry().bottom() + 1 + below, d.height());
     }
 
     void spinButtonsStopAt10And240() {
