@@ -598,10 +598,15 @@ TEST_P(HaltIn, LeavesNoLinkToAMissingPage) {
         http.LookUp = slow.Function();
     }
     fe.errorAuto = phase == HaltPhase::FailureWait;
+    const int connections[] = {0, 1, 2, 1};
+    const int expected = connections[static_cast<int>(phase)];
+    int reachedAt = -1;  // the tick at which the server had its connection of the phase
     fe.onTick = [&](int tick) {
-        const bool due = phase == HaltPhase::LookUp        ? slow.Calls() == 1
-                         : phase == HaltPhase::FailureWait ? Count("red 1") == 1
-                                                           : tick == 3;
+        if (reachedAt < 0 && server.Connections() == expected) reachedAt = tick;
+        const bool due = phase == HaltPhase::LookUp ? slow.Calls() == 1
+                         : phase == HaltPhase::FailureWait
+                             ? Count("red 1") == 1
+                             : reachedAt >= 0 && tick >= reachedAt + 2;
         if (due) run.RequestStop();
     };
     run.Start();
@@ -611,8 +616,7 @@ TEST_P(HaltIn, LeavesNoLinkToAMissingPage) {
     EXPECT_EQ(Count("notice Suche durch Benutzeranforderung abgebrochen!"), 1u)
         << ::testing::PrintToString(fe.log);
     EXPECT_EQ(other.Connections(), 0);
-    const int connections[] = {0, 1, 2, 1};
-    EXPECT_EQ(server.Connections(), connections[static_cast<int>(phase)]);
+    EXPECT_EQ(server.Connections(), expected);
     const auto records = Archive();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].EntryNames[1], "Alpha");
