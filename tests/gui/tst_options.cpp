@@ -40,7 +40,9 @@ using namespace findlark::test;
 
 namespace {
 
-// Runs `action` on the next modal window of type T (other than `besides`) once it is up.
+// Runs `action` on the next modal window of type T (other than `besides`) once it is up, and
+// again until the window has closed: a file dialog may not take a selection before it has
+// listed its folder.
 template <class T>
 void OnNextModal(std::function<void(T*)> action, QWidget* besides = nullptr) {
     auto* timer = new QTimer;
@@ -48,9 +50,10 @@ void OnNextModal(std::function<void(T*)> action, QWidget* besides = nullptr) {
     QObject::connect(timer, &QTimer::timeout, [timer, action, besides] {
         auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
         if (!modal || modal == besides || !modal->isVisible()) return;
+        action(modal);
+        if (modal->isVisible()) return;
         timer->stop();
         timer->deleteLater();
-        action(modal);
     });
     timer->start();
 }
