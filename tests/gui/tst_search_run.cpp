@@ -577,7 +577,7 @@ class SearchRunTest : public QObject {
         QTimer poll;
         poll.setInterval(5);
         connect(&poll, &QTimer::timeout, [&] {
-            if (form->Panel2->text() == QStringLiteral("Es wird noch 1 Suchmaschine abgefragt") &&
+            if (form->Panel2->text() == QStringLiteral("noch 1 Suchmaschine") &&
                 progressWhileOneLeft < 0) {
                 progressWhileOneLeft = form->ProgressBar1->value();
                 QCheckBox* gamma = form->EngineCheckBoxes[3];

@@ -89,8 +89,7 @@ std::string FailureLine(TransferErrorCode code, std::string_view engine, Connect
 }
 
 std::string StillAskingText(int engines) {
-    if (engines == 1) return "Es wird noch 1 Suchmaschine abgefragt";
-    return "Es werden noch " + std::to_string(engines) + " Suchmaschinen abgefragt";
+    return "noch " + std::to_string(engines) + (engines == 1 ? " Suchmaschine" : " Suchmaschinen");
 }
 
 std::string ElapsedTimeText(int32_t seconds) {

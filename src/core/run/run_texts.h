@@ -28,8 +28,8 @@ std::string MessageFor(TransferErrorCode code);
 // "Fehler ! Socket-Fehler: Verbindung abgelehnt (Alpha)".
 std::string FailureLine(TransferErrorCode code, std::string_view engine, ConnectFailure connect);
 
-// What a run that asks engines at once shows while `engines` of them have not ended:
-// "Es werden noch 12 Suchmaschinen abgefragt", for one "Es wird noch 1 Suchmaschine abgefragt".
+// What a run that asks engines at once shows after "Suchanfrage bei" while `engines` of them
+// have not ended: "noch 12 Suchmaschinen", for one "noch 1 Suchmaschine".
 std::string StillAskingText(int engines);
 
 // "1 Min 25 Sek" for 85 seconds.

@@ -112,7 +112,8 @@ int main(int argc, char** argv) {
     }
     w.Form1->PageControl1->setCurrentIndex(0);
 
-    // A run as the window shows it: while it asks an engine after one has failed, and after it.
+    // A run as the window shows it: while it asks an engine after one has failed, while it asks
+    // every engine at once, and after it.
     {
         findlark::SearchFrontEnd& run = w.Form1->SearchWindowView();
         w.Form1->Edit1->setText(QStringLiteral("Segeln lernen"));
@@ -124,6 +125,8 @@ int main(int argc, char** argv) {
         run.ShowStatus(ToCp1252(w.Form1->EngineCheckBoxes[3]->text()));
         run.ShowBytes(41234);
         ok &= Save(w.Form1, out, QStringLiteral("main-running"));
+        run.ShowStillAsking(3);
+        ok &= Save(w.Form1, out, QStringLiteral("main-asking-at-once"));
         run.ShowBytes(1234567);
         run.ShowStatus("Suche beendet!");
         run.ResetProgress();
