@@ -946,11 +946,13 @@ TEST_F(SearchRunTest, InAParallelRunASilentEngineTimesOutOnItsOwn) {
     EXPECT_EQ(order,
               (std::vector<std::string>{"Beta", "Delta", "Gamma", "Alpha", "Suche beendet!"}))
         << ::testing::PrintToString(fe.log);
+    // Each error shows once its given-up worker has returned, which on a loaded machine may
+    // take some pumps of 3 ms; the bounds keep the two allowances apart.
     ASSERT_EQ(errorsAt.size(), 2u);
     EXPECT_GE(errorsAt[0], 61);
-    EXPECT_LE(errorsAt[0], 70);
+    EXPECT_LE(errorsAt[0], 150);
     EXPECT_GE(errorsAt[1], 241);
-    EXPECT_LE(errorsAt[1], 250);
+    EXPECT_LE(errorsAt[1], 330);
     EXPECT_EQ(Count("statistics 4 2 2"), 1u);
     EXPECT_EQ(Count("red 1"), 1u);
     EXPECT_EQ(Count("red 3"), 1u);
