@@ -67,23 +67,7 @@ fi
 # 2. A second Ctrl-C ends the program at once with 130, here while the first halt's run is
 #    stuck at the end, opening a RESULT.DAT that is a pipe nobody reads.
 data=$work/second
-mkdir -p "$data"
-python3 - "$data" <<'PY' &
-import socket, sys, time
-s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(8)
-block = ["Stumm", "FALSE", "TRUE", "http://127.0.0.1:%d/?q=" % s.getsockname()[1], "", "", "", "0", "0", "", "", "", "--"]
-open(sys.argv[1] + "/ENGINES.CFG", "wb").write(("\r\n".join(block) + "\r\n").encode())
-conns = []
-s.settimeout(1)
-deadline = time.time() + 120
-while time.time() < deadline:
-    try:
-        conns.append(s.accept()[0])
-        open(sys.argv[1] + "/connected", "w").close()
-    except socket.timeout: pass
-PY
-pids+=($!)
-wait_for "$data/ENGINES.CFG" || fail "the silent engine did not start"
+start_silent_engine "$data"
 mkfifo "$data/RESULT.DAT"
 "$cli" search --data-dir "$data" x </dev/null >"$work/out" 2>"$work/err" &
 run=$!

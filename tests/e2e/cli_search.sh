@@ -66,25 +66,7 @@ set -e
 
 # Ctrl-C during a transfer to an engine that never answers is Halt: exit 1 and the notice.
 silent=$work/silent
-mkdir -p "$silent"
-python3 - "$silent" >"$work/silentport" <<'PY' &
-import socket, sys, time
-s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(8)
-port = s.getsockname()[1]
-block = ["Stumm", "FALSE", "TRUE", "http://127.0.0.1:%d/?q=" % port, "", "", "", "0", "0", "", "", "", "--"]
-open(sys.argv[1] + "/ENGINES.CFG", "wb").write(("\r\n".join(block) + "\r\n").encode())
-print(port, flush=True)
-conns = []
-deadline = time.time() + 120
-s.settimeout(1)
-while time.time() < deadline:
-    try:
-        conns.append(s.accept()[0])
-        open(sys.argv[1] + "/connected", "w").close()
-    except socket.timeout: pass
-PY
-pids+=($!)
-for _ in $(seq 100); do [ -s "$silent/ENGINES.CFG" ] && break; sleep 0.05; done
+start_silent_engine "$silent"
 "$cli" search --data-dir "$silent" x </dev/null >"$work/out" 2>"$work/err" &
 run=$!
 # Once the engine has been reached the transfer hangs; Ctrl-C comes then.

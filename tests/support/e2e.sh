@@ -25,3 +25,27 @@ start_demo() {
   for _ in $(seq 100); do grep -q "^$key " "$out" 2>/dev/null && return 0; sleep 0.05; done
   fail "demo engines did not start"
 }
+# start_silent_engine DATA_DIR: in the background, an engine on 127.0.0.1 that accepts every
+# connection and never answers, and DATA_DIR's ENGINES.CFG naming it alone (slot 1, "Stumm");
+# DATA_DIR/connected appears once it has been reached.
+start_silent_engine() {
+  local data=$1
+  mkdir -p "$data"
+  python3 - "$data" <<'PY' &
+import socket, sys, time
+s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(8)
+block = ["Stumm", "FALSE", "TRUE", "http://127.0.0.1:%d/?q=" % s.getsockname()[1], "", "", "", "0", "0", "", "", "", "--"]
+open(sys.argv[1] + "/ENGINES.CFG", "wb").write(("\r\n".join(block) + "\r\n").encode())
+conns = []
+s.settimeout(1)
+deadline = time.time() + 240
+while time.time() < deadline:
+    try:
+        conns.append(s.accept()[0])
+        open(sys.argv[1] + "/connected", "w").close()
+    except socket.timeout: pass
+PY
+  pids+=($!)
+  for _ in $(seq 100); do [ -s "$data/ENGINES.CFG" ] && return 0; sleep 0.05; done
+  fail "the silent engine did not start"
+}

@@ -10,31 +10,15 @@ set -euo pipefail
 export WINEDEBUG=-all
 
 silent=$work/silent
-mkdir -p "$silent"
-python3 - "$silent" >"$work/port" <<'PY' &
-import socket, sys, time
-s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(8)
-port = s.getsockname()[1]
-block = ["Stumm", "FALSE", "TRUE", "http://127.0.0.1:%d/?q=" % port, "", "", "", "0", "0", "", "", "", "--"]
-open(sys.argv[1] + "/ENGINES.CFG", "wb").write(("\r\n".join(block) + "\r\n").encode())
-print(port, flush=True)
-conns = []
-s.settimeout(1)
-deadline = time.time() + 240
-while time.time() < deadline:
-    try:
-        conns.append(s.accept()[0])
-    except socket.timeout:
-        pass
-PY
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
+start_silent_engine "$silent"
 data=$(winepath -w "$silent")
 
 wine "$cli.exe" search --data-dir "$data" x </dev/null >"$work/out" 2>&1 &
 run=$!
-for _ in $(seq 200); do grep -q "^Stumm" "$work/out" 2>/dev/null && break; sleep 0.1; done
-sleep 1
+# Once the engine has been reached the transfer hangs; Ctrl-C comes then.
+for _ in $(seq 300); do [ -e "$silent/connected" ] && break; sleep 0.1; done
+[ -e "$silent/connected" ] || fail "the silent engine was never asked: $(cat "$work/out")"
+sleep 0.5
 kill -INT "$run"
 rc=0
 wait "$run" || rc=$?
