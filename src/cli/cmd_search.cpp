@@ -278,7 +278,7 @@ bool WriteJson(const MergedHits& hits, const EngineTable& engines, const std::st
         std::fwrite(text.data(), 1, text.size(), stdout);
         return std::fflush(stdout) == 0;
     }
-    const FileResult written = WriteFile(file, text);
+    const FileResult written = WriteNamedFile(file, text);
     if (!written) std::fprintf(stderr, "%s\n", ToTerminal(written.Failure().Message()).c_str());
     return static_cast<bool>(written);
 }

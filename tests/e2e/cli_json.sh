@@ -55,6 +55,14 @@ grep -qF "Abfrage erfolgreich: 5" "$work/out" || fail "the usual output is missi
 check_json "$work/hits.json"
 cmp -s "$work/stdout.json" "$work/hits.json" || fail "the two JSON outputs differ"
 
+# A file the user names is written where the name leads, through a link too (as /dev/stdout
+# is one): the link stays and its target gets the hits.
+ln -s "$work/target.json" "$work/link.json"
+"$cli" search --data-dir "$data" --on-error skip --json "$work/link.json" Hausboot mieten Müritz \
+  </dev/null >/dev/null 2>&1 || fail "search with a JSON link exited $?"
+[ -L "$work/link.json" ] || fail "the JSON link was replaced"
+cmp -s "$work/stdout.json" "$work/target.json" || fail "the link's target lacks the hits"
+
 # A JSON file that cannot be written ends the search with 3, as any file of the run.
 set +e
 "$cli" search --data-dir "$data" --on-error skip --json "$work/no/such/dir.json" Hausboot \

@@ -29,12 +29,12 @@ inline bool HasDirectoryPart(std::string_view path) {
 #endif
 }
 
-// Every way of opening for writing fails on a symbolic link (POSIX) rather than follow it
-// and write where it points; a file replaced whole is written anew and renamed
-// (FileReplacement), which replaces such a link.
+// Updating and appending fail on a symbolic link (POSIX) rather than follow it and write
+// where it points; the files of the data folder that are written whole are written anew and
+// renamed (FileReplacement), which replaces such a link.
 enum class FileOpen {
     Read,       // an existing file
-    Write,      // created, or emptied when it exists
+    Write,      // created, or emptied when it exists; through a link (a file a user named)
     Update,     // read and written where asked, created when missing, never emptied
     Append,     // an existing file, every write at its end
     CreateNew,  // fails when the name is taken (also by a symbolic link)

@@ -22,9 +22,10 @@ int Flags(FileOpen how) {
     switch (how) {
         case FileOpen::Read:
             return O_RDONLY;
-        // A symbolic link in the place of a file written is never followed: the open fails.
         case FileOpen::Write:
-            return O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW;
+            return O_WRONLY | O_CREAT | O_TRUNC;
+        // A symbolic link in the place of a file updated in place is never followed: the open
+        // fails.
         case FileOpen::Update:
             return O_RDWR | O_CREAT | O_NOFOLLOW;
         case FileOpen::Append:

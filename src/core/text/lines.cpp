@@ -144,6 +144,13 @@ FileResult WriteFile(const std::string& path, std::string_view bytes) {
     return file.Commit();
 }
 
+FileResult WriteNamedFile(const std::string& path, std::string_view bytes) {
+    File file(path, FileOpen::Write);
+    if (!file.IsOpen() || !file.WriteAll(bytes) || !file.Close())
+        return FailureNow(path, FileAccess::Write);
+    return {};
+}
+
 FileReplacement::FileReplacement(std::string path) : path_(std::move(path)) {
     if (IsSpecialFile(path_)) {
         file_ = File(path_, FileOpen::Write);

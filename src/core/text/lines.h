@@ -81,7 +81,11 @@ class CfgLineReader {
 // tells why through `failure` when given one.
 std::optional<std::string> ReadFile(const std::string& path, FileFailure* failure = nullptr);
 bool FileExists(const std::string& path);
+// A file of the data folder, written anew and renamed into place (FileReplacement).
 FileResult WriteFile(const std::string& path, std::string_view bytes);
+// A file the user named, written where the name leads, through a link too
+// (--json /dev/stdout); never one of the data folder.
+FileResult WriteNamedFile(const std::string& path, std::string_view bytes);
 // Writes a temporary file in the same folder and renames it over `path`, so a crash or a
 // full disk leaves either the old file or the new one, never a torn one.
 FileResult WriteFileAtomic(const std::string& path, std::string_view bytes);
