@@ -450,6 +450,10 @@ class OptionsTest : public QObject {
         QFile f(program);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
+        // A program, so that the picker's "Programme" filter lists it: a file the view hides
+        // is selected only while the name field has no focus, and when the focus comes
+        // depends on the machine's pace.
+        QVERIFY(f.setPermissions(f.permissions() | QFileDevice::ExeOwner));
 
         TForm3 d;
         d.Edit2->setText(QStringLiteral("getippt"));

@@ -156,13 +156,14 @@ std::FILE* OpenFileStream(const std::string& path, const char* mode) {
 }
 
 std::string LastFileError() {
+    // Taken first: looking up the locale below may set errno itself.
+    const int error = errno;
     // The program speaks German: the C library's German words where that locale is there, in
     // UTF-8 so that the umlauts come through; otherwise its own.
     static const locale_t german = [] {
         const locale_t l = ::newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr));
         return l ? l : ::newlocale(LC_ALL_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
     }();
-    const int error = errno;
     if (german) return Utf8ToCp1252(::strerror_l(error, german));
     return Utf8ToCp1252(std::generic_category().message(error));
 }
