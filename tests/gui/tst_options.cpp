@@ -450,10 +450,7 @@ class OptionsTest : public QObject {
         QFile f(program);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
-        // A program, so that the picker's "Programme" filter lists it: a file the view hides
-        // is selected only while the name field has no focus, and when the focus comes
-        // depends on the machine's pace.
-        QVERIFY(f.setPermissions(f.permissions() | QFileDevice::ExeOwner));
+        QVERIFY(f.setPermissions(f.permissions() | QFileDevice::ExeOwner));  // a program
 
         TForm3 d;
         d.Edit2->setText(QStringLiteral("getippt"));
@@ -463,8 +460,10 @@ class OptionsTest : public QObject {
 
         OnNextModal<QFileDialog>(
             [&](QFileDialog* picker) {
+                // Typed into the name field, as a user may: a selection in the list takes
+                // only once the dialog has listed the folder, which depends on the pace.
                 picker->setDirectory(dir.path());
-                picker->selectFile(program);
+                picker->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(program);
                 static_cast<QDialog*>(picker)->accept();
             },
             &d);
