@@ -7,24 +7,16 @@
 set -euo pipefail
 . "$(dirname "$0")/../support/e2e.sh"
 
-start_engine() {  # DATA_DIR [hostile_engine.py options]
-  local dir=$1; shift
-  python3 "$src/tests/support/net/hostile_engine.py" --data-dir "$dir" --lifetime 120 "$@" >"$dir.port" &
-  pids+=($!)
-  for _ in $(seq 100); do grep -q '^port ' "$dir.port" 2>/dev/null && break; sleep 0.05; done
-  grep -q '^port ' "$dir.port" || fail "hostile engine did not start"
-}
-
 # An endless body: cut at 32 MiB, the engine counts as answered.
 endless=$work/endless
-start_engine "$endless"
+start_hostile_engine "$endless"
 timeout 120 "$cli" search --data-dir "$endless" --engines 1 x </dev/null >"$work/out" 2>"$work/err" \
   || fail "endless answer: exit $? $(cat "$work/err")"
 grep -qx "Antwort nach 32 MiB abgeschnitten" "$work/out" || fail "no cut line: $(cat "$work/out")"
 grep -qF "Abfrage erfolgreich: 1" "$work/out" || fail "the cut answer did not count as answered"
 # RESULT.DAT cannot be written after every engine was asked: statistics, notice, exit 3.
 full=$work/full
-start_engine "$full" --body-mb 1
+start_hostile_engine "$full" --body-mb 1
 mkdir "$full/RESULT.DAT"
 set +e
 "$cli" search --data-dir "$full" --engines 1 x </dev/null >"$work/out" 2>"$work/err"; rc=$?
@@ -39,7 +31,7 @@ grep -q "^Suchergebnis.htm: " "$work/out" || fail "the written overview page was
 # Suchergebnis.htm cannot be written: the notice names it and why, and no line names it as
 # written; the meta page was written and is named.
 nosummary=$work/nosummary
-start_engine "$nosummary" --body-mb 1
+start_hostile_engine "$nosummary" --body-mb 1
 mkdir "$nosummary/Suchergebnis.htm"
 set +e
 "$cli" search --data-dir "$nosummary" --engines 1 x </dev/null >"$work/out" 2>"$work/err"; rc=$?

@@ -7,19 +7,11 @@
 set -euo pipefail
 . "$(dirname "$0")/../support/e2e.sh"
 
-start_engine() {  # DATA_DIR [hostile_engine.py options]
-  local dir=$1; shift
-  python3 "$src/tests/support/net/hostile_engine.py" --data-dir "$dir" --lifetime 120 "$@" >"$dir.port" &
-  pids+=($!)
-  for _ in $(seq 100); do grep -q '^port ' "$dir.port" 2>/dev/null && break; sleep 0.05; done
-  grep -q '^port ' "$dir.port" || fail "hostile engine did not start"
-}
-
 # Window title, clear screen, clipboard (OSC 52), a bell and DEL in the title, the link and
 # the description of a hit, raw and as a character reference.
 escapes=$work/escapes
 printf '<!--start-->\r\n<P><A HREF="http://x.example/\033]0;owned\007">Titel\033[2J\177</A> Text \033]52;c;ZXZpbA==\007 Ende &#27;[2J\r\n<P><A HREF="http://y.example/">Zwei</A>\r\n' >"$work/page"
-start_engine "$escapes" --page "$work/page"
+start_hostile_engine "$escapes" --page "$work/page"
 "$cli" try --data-dir "$escapes" 1 x >"$work/out" 2>&1 || fail "try exited $?: $(cat "$work/out")"
 if LC_ALL=C grep -q $'[\001-\010\013-\037\177]' "$work/out"; then
   fail "control bytes reached the terminal: $(od -c "$work/out" | head -20)"
@@ -47,7 +39,7 @@ sleep 1
 [ ! -e "$folder/started" ] || fail "show started ./werkzeug from the data folder"
 # Links named like the raw page, the overview page and the archive, pointing out of the folder.
 links=$work/links
-start_engine "$links" --body-mb 1
+start_hostile_engine "$links" --body-mb 1
 outside=$work/outside
 mkdir -p "$outside"
 for name in Feind.TMP Suchergebnis.htm RESULT.DAT; do

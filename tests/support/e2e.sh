@@ -25,6 +25,15 @@ start_demo() {
   for _ in $(seq 100); do grep -q "^$key " "$out" 2>/dev/null && return 0; sleep 0.05; done
   fail "demo engines did not start"
 }
+# start_hostile_engine DATA_DIR [hostile_engine.py options]: in the background, the hostile
+# engine of tests/support/net with DATA_DIR's ENGINES.CFG naming it; its port in DATA_DIR.port.
+start_hostile_engine() {
+  local dir=$1; shift
+  python3 "$src/tests/support/net/hostile_engine.py" --data-dir "$dir" --lifetime 120 "$@" >"$dir.port" &
+  pids+=($!)
+  for _ in $(seq 100); do grep -q '^port ' "$dir.port" 2>/dev/null && return 0; sleep 0.05; done
+  fail "hostile engine did not start"
+}
 # start_silent_engine DATA_DIR: in the background, an engine on 127.0.0.1 that accepts every
 # connection and never answers, and DATA_DIR's ENGINES.CFG naming it alone (slot 1, "Stumm");
 # DATA_DIR/connected appears once it has been reached.
